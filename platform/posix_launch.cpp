@@ -1,0 +1,7 @@
+#include "platform/posix_platform.h"
+
+namespace platform {
+
+void PosixPlatform::ShellExecute(const std::string&, const std::string&, const std::string&, ShowCommand) {}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+// The platform on Linux: files, processes, the current directory and the
+// clock through POSIX. Names cross the seam as CP932 and are converted to
+// the file system's UTF-8 at the system call. Dialogs and sound are left to
+// the host (the Qt services, or the tests' fake).
+#include "platform/platform.h"
+
+namespace platform {
+
+class PosixPlatform : public Platform {
+ public:
+  void ShellExecute(const std::string& file, const std::string& parameters, const std::string& directory,
+                    ShowCommand show) override;
+
+  bool FileExists(const std::string& name) override;
+  bool DeleteFile(const std::string& name) override;
+  std::optional<std::string> ReadFile(const std::string& name) override;
+  WriteResult WriteFile(const std::string& name, const std::string& bytes) override;
+
+  std::string GetCurrentDir() override;
+  bool SetCurrentDir(const std::string& dir) override;
+
+  DateTime Now() override;
+
+  std::vector<std::string> Drives() override;
+  bool DriveReadable(const std::string& drive) override;
+  std::optional<std::vector<DirEntry>> ListDirectory(const std::string& dir) override;
+  char Separator() override { return '/'; }
+};
+
+// CP932 name -> the file system's UTF-8 name.
+std::string ToSystemPath(const std::string& cp932);
+// The file system's UTF-8 name -> CP932.
+std::string FromSystemPath(const std::string& utf8);
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+// The settings as an ordered list of CP932 lines, with the file operations
+// of the 49-line settings file.
+//
+//   StartupSettings s(platform);
+//   s.Append("true");
+//   s.SaveToFile("hozondt1.dat");   // every line + CR LF, atomically
+//   s.LoadFromFile("kidodata.dat"); // CR, LF or CR LF; stops at the first NUL
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+class StartupSettings {
+ public:
+  explicit StartupSettings(platform::Platform& platform) : platform_(platform) {}
+
+  void Clear() { lines_.clear(); }
+  void Append(const std::string& line) { lines_.push_back(line); }
+  int Count() const { return static_cast<int>(lines_.size()); }
+  // The line at a 0-based position; outside the list: the list-index error.
+  const std::string& LineAt(int position) const;
+  const std::vector<std::string>& lines() const { return lines_; }
+
+  // Replaces the named file by the lines, each followed by CR LF.
+  void SaveToFile(const std::string& name) const;
+  // Replaces the list by the lines of the named file; on an open failure
+  // the list keeps its content.
+  void LoadFromFile(const std::string& name);
+
+ private:
+  platform::Platform& platform_;
+  std::vector<std::string> lines_;
+};

@@ -1,0 +1,66 @@
+#include "tests/harness/fake_platform.h"
+
+#include <algorithm>
+
+namespace testing_support {
+
+using platform::mbCancel;
+using platform::mbNo;
+using platform::mbOK;
+using platform::mbYes;
+
+ModalResult DefaultAnswer(unsigned buttons) {
+  if (buttons & mbOK) return ModalResult::OK;
+  if (buttons & mbYes) return ModalResult::Yes;
+  if (buttons & mbNo) return ModalResult::No;
+  return ModalResult::Cancel;
+}
+
+ModalResult EscapeAnswer(unsigned buttons) {
+  if (buttons & mbCancel) return ModalResult::Cancel;
+  if (buttons & mbNo) return ModalResult::No;
+  return ModalResult::OK;
+}
+
+ModalResult FakePlatform::MessageDialog(const std::string& text, MsgType type, unsigned buttons) {
+  ModalResult answer = DefaultAnswer(buttons);
+  if (!answers.empty()) {
+    answer = answers.front();
+    answers.pop_front();
+  }
+  DialogRecord record{text, type, buttons, answer};
+  events.push_back("dialog");
+  if (while_dialog_open) while_dialog_open(record);
+  dialogs.push_back(record);
+  return answer;
+}
+
+void FakePlatform::ErrorBox(const std::string& text, const std::string& caption) {
+  events.push_back("error");
+  error_boxes.push_back({text, caption});
+}
+
+void FakePlatform::Beep() {
+  events.push_back("beep");
+  ++beeps;
+}
+
+void FakePlatform::ShellExecute(const std::string& file, const std::string& parameters,
+                                const std::string& directory, ShowCommand show) {
+  events.push_back("launch");
+  launches.push_back({file, parameters, directory, show});
+  if (really_launch) PosixPlatform::ShellExecute(file, parameters, directory, show);
+}
+
+platform::DateTime FakePlatform::Now() { return now; }
+
+std::vector<std::string> FakePlatform::Drives() {
+  return drives ? *drives : PosixPlatform::Drives();
+}
+
+bool FakePlatform::DriveReadable(const std::string& drive) {
+  if (std::find(unreadable_drives.begin(), unreadable_drives.end(), drive) != unreadable_drives.end()) return false;
+  return PosixPlatform::DriveReadable(drive);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,80 @@
+#pragma once
+// The tests' platform: real files in a temporary directory (through the
+// POSIX implementation), scripted dialog answers, and a record of every
+// dialog, beep, error box and launch.
+//
+//   FakePlatform fake;
+//   fake.answers.push_back(ModalResult::No);  // the next dialog's answer
+//   ... gesture ...
+//   EXPECT_EQ(fake.dialogs.at(0).text, Sj("..."));
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/posix_platform.h"
+
+namespace testing_support {
+
+using platform::ModalResult;
+using platform::MsgType;
+using platform::ShowCommand;
+
+struct DialogRecord {
+  std::string text;
+  MsgType type;
+  unsigned buttons;
+  ModalResult answer;
+};
+
+struct ErrorBoxRecord {
+  std::string text;
+  std::string caption;
+};
+
+struct LaunchRecord {
+  std::string file, parameters, directory;
+  ShowCommand show;
+};
+
+// Every observable event in order, as short strings ("beep", "dialog",
+// "error", "launch"), to check that a beep comes before its dialog.
+class FakePlatform : public platform::PosixPlatform {
+ public:
+  platform::ModalResult MessageDialog(const std::string& text, MsgType type, unsigned buttons) override;
+  void ErrorBox(const std::string& text, const std::string& caption) override;
+  void Beep() override;
+  void ShellExecute(const std::string& file, const std::string& parameters, const std::string& directory,
+                    ShowCommand show) override;
+  platform::DateTime Now() override;
+
+  std::vector<std::string> Drives() override;
+  bool DriveReadable(const std::string& drive) override;
+
+  // The answers of the next dialogs, front first. An empty queue answers
+  // with the dialog's default button (OK if present, else Yes).
+  std::deque<ModalResult> answers;
+  // Called while a dialog is "open" (before it answers), e.g. to deliver ticks.
+  std::function<void(const DialogRecord&)> while_dialog_open;
+
+  std::vector<DialogRecord> dialogs;
+  std::vector<ErrorBoxRecord> error_boxes;
+  std::vector<LaunchRecord> launches;
+  std::vector<std::string> events;
+  int beeps = 0;
+
+  // When set, launches really run through the POSIX implementation too.
+  bool really_launch = false;
+
+  platform::DateTime now{2026, 12, 15, 10, 0, 0, 2};
+  std::optional<std::vector<std::string>> drives;
+  std::vector<std::string> unreadable_drives;
+};
+
+// The default answer of a dialog with these buttons.
+ModalResult DefaultAnswer(unsigned buttons);
+// What Escape answers: Cancel if present, else No, else OK.
+ModalResult EscapeAnswer(unsigned buttons);
+
+}  // namespace testing_support

@@ -1,0 +1,112 @@
+// The main window: start, the editor's mode dressing, help, exit, and the
+// application's dispatch and dialogs.
+#include "tests/harness/program_fixture.h"
+#include "ui/error.h"
+
+using namespace testing_support;
+
+namespace {
+
+class MainWindowTest : public ProgramTest {};
+
+TEST_F(MainWindowTest, StartsWithItsTitleButtonsAndOnlyTheMainWindowShown) {
+  EXPECT_EQ(main().caption(), Sj("プログラム自動実行　設定登録画面"));
+  EXPECT_EQ(main().width(), 317);
+  EXPECT_EQ(main().height(), 175);
+  struct Row { ui::Button& b; const char* caption; int top; int tab; };
+  Row rows[] = {{main().settei_Btn, "設定ファイルの作成及び登録", 12, 0},
+                {main().test_Btn, "登録した設定のテスト実行", 36, 1},
+                {main().kaijo_Btn, "登録した設定の確認と解除", 60, 2},
+                {main().help_Btn, "ヘルプ", 84, 3},
+                {main().syuryo_Btn2, "終了", 108, 4}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(r.b.caption(), Sj(r.caption)) << r.b.name();
+    EXPECT_EQ(r.b.rect(), (ui::Rect{30, r.top, 249, 25})) << r.b.name();
+    EXPECT_EQ(r.b.tab_order(), r.tab) << r.b.name();
+  }
+  EXPECT_FALSE(main().msgL.visible());
+  EXPECT_EQ(main().EditMode, 1);
+  EXPECT_EQ(main().Timer1.interval_ms(), 800);
+  EXPECT_EQ(main().ReportFile, "errormsg.txt");
+  EXPECT_FALSE(editor().visible());
+  EXPECT_FALSE(slots().visible());
+  EXPECT_FALSE(chooser().visible());
+  ASSERT_EQ(program->Application.forms().size(), 4u);
+  EXPECT_EQ(program->Application.main_form(), &main());
+}
+
+TEST_F(MainWindowTest, EditorIsDressedForCreateAtStart) {
+  EXPECT_EQ(editor().caption(), Sj("設定ファイル作成画面"));
+  EXPECT_EQ(editor().hozon_Btn.caption(), Sj("保存と登録"));
+  EXPECT_TRUE(editor().yomidasi.visible());
+}
+
+TEST_F(MainWindowTest, CreateAfterReviewDressingRestoresCreateCaptionsAndFirstPage) {
+  main().EditMode = 2;
+  main().ApplyEditMode();
+  EXPECT_EQ(editor().caption(), Sj("登録した設定の表示画面"));
+  EXPECT_EQ(editor().hozon_Btn.caption(), Sj("登録した設定の解除"));
+  EXPECT_FALSE(editor().yomidasi.visible());
+  editor().PageControl1.SetActivePage(&editor().TabSheet2);
+
+  main().settei_Btn.Click();
+  EXPECT_EQ(main().EditMode, 1);
+  EXPECT_TRUE(editor().visible());
+  EXPECT_EQ(editor().PageControl1.active_page(), &editor().TabSheet1);
+  EXPECT_EQ(editor().caption(), Sj("設定ファイル作成画面"));
+  EXPECT_EQ(editor().hozon_Btn.caption(), Sj("保存と登録"));
+  EXPECT_TRUE(editor().yomidasi.visible());
+}
+
+TEST_F(MainWindowTest, HelpOpensTheHelpFileHiddenWithoutPathOrParameters) {
+  main().help_Btn.Click();
+  ASSERT_EQ(fake.launches.size(), 1u);
+  EXPECT_EQ(fake.launches[0].file, "Quillmar.hlp");
+  EXPECT_EQ(fake.launches[0].parameters, "");
+  EXPECT_EQ(fake.launches[0].directory, "");
+  EXPECT_EQ(fake.launches[0].show, ShowCommand::Hidden);
+  EXPECT_TRUE(fake.dialogs.empty());
+}
+
+TEST_F(MainWindowTest, ShellLaunchRefusesTextsThatDoNotFitItsBuffers) {
+  const std::string fits(79, 'a');
+  const std::string too_long(80, 'a');
+  main().ShellLaunch(fits, fits, fits, ShowCommand::Hidden);
+  main().ShellLaunch(too_long, "", "", ShowCommand::Hidden);
+  main().ShellLaunch("x", too_long, "", ShowCommand::Hidden);
+  main().ShellLaunch("x", "", too_long, ShowCommand::Hidden);
+  ASSERT_EQ(fake.launches.size(), 1u);
+  EXPECT_EQ(fake.launches[0].file, fits);
+}
+
+TEST_F(MainWindowTest, ExitButtonAndCloseBoxEndTheProgram) {
+  main().syuryo_Btn2.Click();
+  EXPECT_TRUE(program->Application.terminated());
+  Restart();
+  EXPECT_FALSE(program->Application.terminated());
+  main().CloseBox();
+  EXPECT_TRUE(program->Application.terminated());
+}
+
+TEST_F(MainWindowTest, AnErrorInAHandlerShowsTheGeneralErrorBoxAndKeepsEarlierChanges) {
+  main().help_Btn.on_click = [this] {
+    main().msgL.SetCaption("changed");
+    throw ui::AppError(Sj("ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています"));
+  };
+  main().help_Btn.Click();
+  ASSERT_EQ(fake.error_boxes.size(), 1u);
+  EXPECT_EQ(fake.error_boxes[0].text, Sj("ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています."));
+  EXPECT_EQ(fake.error_boxes[0].caption, "schedule-editor");
+  EXPECT_EQ(main().msgL.caption(), "changed");
+  main().settei_Btn.Click();  // the program goes on
+  EXPECT_TRUE(editor().visible());
+}
+
+TEST_F(MainWindowTest, MessageDialogBeepsFirst) {
+  program->Application.MessageDlg("x", MsgType::Information, platform::mbOK);
+  ASSERT_EQ(fake.events.size(), 2u);
+  EXPECT_EQ(fake.events[0], "beep");
+  EXPECT_EQ(fake.events[1], "dialog");
+}
+
+}  // namespace
