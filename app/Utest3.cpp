@@ -87,8 +87,3 @@ void TForm3::ShellLaunch(const std::string& file, const std::string& parameters,
   }
   program_.Application.platform().ShellExecute(file, parameters, directory, show);
 }
-
-// Test run and review: built with their own flows.
-void TForm3::test_BtnClick() {}
-void TForm3::kaijo_BtnClick() {}
-void TForm3::Timer1Timer() {}

@@ -108,8 +108,3 @@ void TForm1::RestoreWorkDir() {
   Close();
 }
 
-// Save, load and the settings file: built with their own flows.
-void TForm1::hozon_BtnClick() {}
-void TForm1::yomidasiClick() {}
-void TForm1::WriteSettingsLines() {}
-void TForm1::ReadSettingsLines() {}

@@ -172,6 +172,12 @@ class TForm1 : public ui::Form {
   void hozon_BtnClick();
   void yomidasiClick();
   void clear_BtnClick(int row);
+  // Browse buttons: open the program file chooser for their row.
+  void sansyo_Btn1Click();
+  void sansyo_Btn2Click();
+  void sansyoBtn3Click();
+  void sansyo_Btn4Click();
+  void sansyo_Btn5Click();
 
   // --- Rules -----------------------------------------------------------------
   void ApplyStartDateRule();
