@@ -1,2 +1,28 @@
-// Program entry. The renderer and the Qt platform services come next.
-int main() { return 0; }
+// Program entry: the Qt application, the platform, the four windows, the
+// renderer that shows them, and the message loop until the main window is
+// closed. The program reads no command line and no environment of its own.
+#include <QApplication>
+#include <memory>
+
+#include "app/program.h"
+#include "platform/qt/qt_platform.h"
+#include "ui/qt/renderer.h"
+
+int main() {
+  // Qt's own arguments are not taken from the command line either.
+  int qt_argc = 1;
+  char program_name[] = "schedule-editor";
+  char* qt_argv[] = {program_name, nullptr};
+  QApplication qapp(qt_argc, qt_argv);
+
+  platform::QtPlatform platform;
+  auto program = std::make_unique<Program>(platform);
+  {
+    ui::qt::Renderer renderer(program->Application);
+    renderer.ShowMainForm();
+    if (!program->Application.terminated()) qapp.exec();
+  }
+  // The windows' destruction handlers run while Qt is still there.
+  program.reset();
+  return 0;
+}

@@ -172,12 +172,60 @@ class TForm1 : public ui::Form {
   void hozon_BtnClick();
   void yomidasiClick();
   void clear_BtnClick(int row);
+  void clear_Btn1Click();
+  void clear_Btn2Click();
+  void clear_Btn3Click();
+  void clear_Btn4Click();
+  void clear_Btn5Click();
   // Browse buttons: open the program file chooser for their row.
   void sansyo_Btn1Click();
   void sansyo_Btn2Click();
   void sansyoBtn3Click();
   void sansyo_Btn4Click();
   void sansyo_Btn5Click();
+
+  // Mouse release over a rule's trigger (any button): re-runs that rule.
+  void kidobi_CBoxMouseUp(ui::MouseButton button);
+  void yobi_CBoxMouseUp(ui::MouseButton button);
+  void sokuji_RBtnMouseUp(ui::MouseButton button);
+  void timer_RBtnMouseUp(ui::MouseButton button);
+  void syuryo1_RBtnMouseUp(ui::MouseButton button);
+  void syuryo2_RBtnMouseUp(ui::MouseButton button);
+  void syuryo3_RBtnMouseUp(ui::MouseButton button);
+  void dokuritu_CBox2MouseUp(ui::MouseButton button);
+  void dokuritu_CBox3MouseUp(ui::MouseButton button);
+  void dokuritu_CBox4MouseUp(ui::MouseButton button);
+  void dokuritu_CBox5MouseUp(ui::MouseButton button);
+  void yoyakugo1_CBoxMouseUp(ui::MouseButton button);
+  void kidojiymd_RBtnMouseUp(ui::MouseButton button);
+  void siteiymd_RBtnMouseUp(ui::MouseButton button);
+  void minimize_RBtnMouseUp(ui::MouseButton button);
+  void nominimize_RBtnMouseUp(ui::MouseButton button);
+
+  // Spinners: a click (left button, each repeat) takes the small step in its
+  // direction; a right mouse-down takes the big step; other buttons nothing.
+  void kidobi_UDClick(ui::Direction direction);
+  void kidobi_UDMouseDown(ui::MouseButton button);
+  void kara_UDClick(ui::Direction direction);
+  void kara_UDMouseDown(ui::MouseButton button);
+  void made_UDClick(ui::Direction direction);
+  void made_UDMouseDown(ui::MouseButton button);
+  void timer_UDClick(ui::Direction direction);
+  void timer_UDMouseDown(ui::MouseButton button);
+  void syuryo2_UDClick(ui::Direction direction);
+  void syuryo2_UDMouseDown(ui::MouseButton button);
+  void message_UDClick(ui::Direction direction);
+  void message_UDMouseDown(ui::MouseButton button);
+  void kensyutu_UDClick(ui::Direction direction);
+  void kensyutu_UDMouseDown(ui::MouseButton button);
+  void jikansa_UD2Click(ui::Direction direction);
+  void jikansa_UD2MouseDown(ui::MouseButton button);
+  void jikansa_UD3Click(ui::Direction direction);
+  void jikansa_UD3MouseDown(ui::MouseButton button);
+  void jikansa_UD4Click(ui::Direction direction);
+  void jikansa_UD4MouseDown(ui::MouseButton button);
+  void jikansa_UD5Click(ui::Direction direction);
+  void jikansa_UD5MouseDown(ui::MouseButton button);
 
   // --- Rules -----------------------------------------------------------------
   void ApplyStartDateRule();
@@ -200,5 +248,14 @@ class TForm1 : public ui::Form {
   Program& program() const { return program_; }
 
  private:
+  void BuildLayout();
+  void WireHandlers();
+  // The step operations applied to one field; each writes the field once.
+  void StepTimeField(ui::Edit& field, std::int16_t minutes);
+  void StepDateField(ui::Edit& field, std::int16_t days);
+  void StepMonthField(ui::Edit& field);
+  void StepClampedField(ui::Edit& field, std::int16_t delta, std::int16_t minimum, std::int16_t maximum);
+  void StepWrappedField(ui::Edit& field, std::int16_t step, std::int16_t minimum, std::int16_t maximum);
+
   Program& program_;
 };

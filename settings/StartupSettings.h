@@ -7,9 +7,14 @@
 //   s.SaveToFile("hozondt1.dat");   // every line + CR LF, atomically
 //   s.LoadFromFile("kidodata.dat"); // CR, LF or CR LF; stops at the first NUL
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
+
+// Splits file bytes into lines: a line ends at CR, LF or CR LF; a break at
+// the very end adds no empty line; the first NUL ends the text.
+std::vector<std::string> SplitLines(std::string_view bytes);
 
 class StartupSettings {
  public:
@@ -22,10 +27,14 @@ class StartupSettings {
   const std::string& LineAt(int position) const;
   const std::vector<std::string>& lines() const { return lines_; }
 
-  // Replaces the named file by the lines, each followed by CR LF.
+  // The file content: every line followed by CR LF.
+  std::string Text() const;
+  // Replaces the named file by Text(). Throws ui::AppError when the file
+  // cannot be created or not all bytes can be written; the old file then
+  // stays as it was.
   void SaveToFile(const std::string& name) const;
-  // Replaces the list by the lines of the named file; on an open failure
-  // the list keeps its content.
+  // Replaces the list by the lines of the named file (SplitLines). Throws
+  // ui::AppError when it cannot be opened; the list then keeps its content.
   void LoadFromFile(const std::string& name);
 
  private:

@@ -1,13 +1,26 @@
 #pragma once
 // Program paths (CP932 bytes) split into the directory and file-name lines
-// of a settings file, and joined back.
+// of a settings file, and joined back. Separators are a single-byte ":" or
+// "\"; a double-byte character is passed over whole, so its second byte
+// (which may be 0x5C) is never taken for a separator.
+//
+//   DirectoryPart("D:\\Tools\\app.exe")   // "D:\\Tools"
+//   FileNamePart("D:\\Tools\\app.exe")    // "app.exe"
+//   JoinProgramPath("D:\\Tools", "app.exe")  // "D:\\Tools\\app.exe"
+#include <cstddef>
 #include <string>
 
-// The bytes after the last ":" or "\" (double-byte characters skipped whole),
-// at most 255 bytes.
+// Longest file-name line of a settings file, in bytes.
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+
+// The bytes after the last separator, at most 255 bytes; the cut never
+// splits a double-byte character.
 std::string FileNamePart(const std::string& path);
-// The directory of a path; a root keeps its backslash, any other directory
-// loses it.
+// The directory of a path; a root keeps its backslash ("D:\\", "\\",
+// "\\\\"), any other directory loses it.
 std::string DirectoryPart(const std::string& path);
-// The directory line and file-name line joined back into a path.
+// The directory line and file-name line joined back into the path they
+// were split from: an empty line, or one of at most 3 bytes that ends in a
+// separator (a drive, a root), is followed directly by the file name; any
+// other directory, also a short relative one, by "\" and the file name.
 std::string JoinProgramPath(const std::string& directory, const std::string& file_name);

@@ -1,4 +1,32 @@
 // The main window's review of the registered settings.
 #include "app/Utest3.h"
+#include "app/program.h"
+#include "editor/Utest1.h"
+#include "ui/application.h"
+#include "ui/text.h"
 
-void TForm3::kaijo_BtnClick() {}
+void TForm3::kaijo_BtnClick() {
+  ui::Application& app = program_.Application;
+  TForm1& editor = *program_.Form1;
+  RegisteredFile = "kidodata.dat";
+  if (!app.platform().FileExists(RegisteredFile)) {
+    app.MessageDlg(ui::Sj("現在設定データは登録されていません"), platform::MsgType::Error, platform::mbOK);
+    return;
+  }
+  // A failed load or read leaves the editor dressed for its earlier mode; the
+  // mode goes back with it, or that editor's "save and register" button would
+  // silently cancel the registration instead.
+  const std::uint8_t earlier_mode = EditMode;
+  EditMode = 2;
+  try {
+    editor.Settings->LoadFromFile(RegisteredFile);
+    editor.ReadSettingsLines();
+  } catch (...) {
+    EditMode = earlier_mode;
+    throw;
+  }
+  editor.ApplyAllRules();
+  editor.PageControl1.SetActivePage(&editor.TabSheet1);
+  ApplyEditMode();
+  editor.Show();
+}

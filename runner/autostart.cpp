@@ -1,0 +1,129 @@
+#include "runner/autostart.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace runner {
+
+std::string DesktopExecArg(const std::string& arg) {
+  std::string quoted = "\"";
+  for (char c : arg) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    if (c == '%') quoted += '%';
+    quoted += c;
+  }
+  quoted += '"';
+  // The string escapes apply first when the file is read, so they are
+  // applied last here: a literal backslash ends up as four.
+  std::string out;
+  for (char c : quoted) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string DesktopString(const std::string& value) {
+  std::string out;
+  for (size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      case ' ': out += i == 0 ? "\\s" : " "; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string AutostartDir() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/autostart";
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + "/.config/autostart";
+}
+
+std::string AutostartFile() { return AutostartDir() + "/vornakx.desktop"; }
+
+std::string AutostartEntry(const std::string& exe, const std::string& directory) {
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=vornakx\n"
+         "Comment=Starts the registered programs (kidodata.dat)\n"
+         "Comment[ja]=登録した設定（kidodata.dat）のプログラムを起動します\n"
+         "Exec=" + DesktopExecArg(exe) + "\n"
+         "Path=" + DesktopString(directory) + "\n"
+         "Terminal=false\n"
+         "X-GNOME-Autostart-enabled=true\n";
+}
+
+namespace {
+
+bool MakeDirs(const std::string& dir) {
+  for (size_t pos = 1; pos <= dir.size(); ++pos) {
+    if (pos == dir.size() || dir[pos] == '/') {
+      const std::string part = dir.substr(0, pos);
+      if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+  }
+  struct stat st {};
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+bool InstallAutostart(const std::string& exe, const std::string& directory, std::string& message) {
+  const std::string dir = AutostartDir();
+  if (dir.rfind("/", 0) != 0) {
+    message = "自動起動の場所が決まりません（HOME も XDG_CONFIG_HOME もありません）";
+    return false;
+  }
+  if (!MakeDirs(dir)) {
+    message = "フォルダ " + dir + " を作れません: " + std::strerror(errno);
+    return false;
+  }
+  const std::string file = AutostartFile();
+  const std::string tmp = file + ".tmp" + std::to_string(::getpid());
+  const std::string text = AutostartEntry(exe, directory);
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool ok = fd >= 0;
+  if (ok) ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  if (fd >= 0 && ::close(fd) != 0) ok = false;
+  if (ok) ok = ::rename(tmp.c_str(), file.c_str()) == 0;
+  if (!ok) {
+    message = file + " に書き込めません: " + std::strerror(errno);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  message = "ログイン時に " + directory + " で vornakx を起動するよう登録しました: " + file;
+  return true;
+}
+
+bool RemoveAutostart(std::string& message) {
+  const std::string file = AutostartFile();
+  if (::unlink(file.c_str()) == 0) {
+    message = "自動起動の登録を取り消しました: " + file;
+    return true;
+  }
+  if (errno == ENOENT) {
+    message = "自動起動は登録されていません: " + file;
+    return true;
+  }
+  message = file + " を消せません: " + std::strerror(errno);
+  return false;
+}
+
+}  // namespace runner

@@ -1,0 +1,25 @@
+#pragma once
+// The runner's command line. No argument runs the registered settings.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace runner {
+
+struct Options {
+  enum class Mode { Run, Explain, InstallAutostart, RemoveAutostart, Help, Version, Error } mode = Mode::Run;
+  std::optional<platform::DateTime> at;  // --explain --at
+  std::string error;                     // Mode::Error: what is wrong (English)
+};
+
+Options ParseCommandLine(const std::vector<std::string>& args);
+// "YYYY-MM-DD HH:MM" as a local date-time with its weekday; nullopt when
+// it is not a real date and time.
+std::optional<platform::DateTime> ParseAt(const std::string& text);
+
+extern const char* const kUsage;
+extern const char* const kVersion;
+
+}  // namespace runner

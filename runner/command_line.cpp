@@ -1,0 +1,127 @@
+#include "runner/command_line.h"
+
+#include <cstdio>
+
+#include "settings/paths.h"
+#include "ui/text.h"
+
+namespace runner {
+
+std::vector<std::string> SplitWindowsArgs(const std::string& s) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  const size_t n = s.size();
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (true) {
+    while (i < n && blank(s[i])) ++i;
+    if (i >= n) break;
+    std::string arg;
+    bool quoted = false;
+    while (i < n && (quoted || !blank(s[i]))) {
+      if (s[i] == '\\') {
+        size_t slashes = 0;
+        while (i < n && s[i] == '\\') ++slashes, ++i;
+        if (i < n && s[i] == '"') {
+          arg.append(slashes / 2, '\\');
+          if (slashes % 2 == 1) {
+            arg += '"';
+            ++i;
+          }
+        } else {
+          arg.append(slashes, '\\');
+        }
+      } else if (s[i] == '"') {
+        if (quoted && i + 1 < n && s[i + 1] == '"') {
+          arg += '"';
+          i += 2;
+        } else {
+          quoted = !quoted;
+          ++i;
+        }
+      } else {
+        arg += s[i++];
+      }
+    }
+    out.push_back(std::move(arg));
+  }
+  return out;
+}
+
+std::string ReplaceYymmdd(const std::string& text, const std::string& value) {
+  static const std::string kWord = "yymmdd";
+  std::string out;
+  size_t pos = 0;
+  while (true) {
+    const size_t hit = text.find(kWord, pos);
+    if (hit == std::string::npos) break;
+    out.append(text, pos, hit - pos);
+    out += value;
+    pos = hit + kWord.size();
+  }
+  out.append(text, pos, std::string::npos);
+  return out;
+}
+
+std::string YymmddValue(const RunnerSettings& s, const Date& start_date) {
+  if (!s.yymmdd_is_start_date) return ui::ToUtf8(s.given_yymmdd);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d%02d%02d", start_date.year % 100, start_date.month, start_date.day);
+  return buf;
+}
+
+MappedPath MapWindowsPath(const std::string& path) {
+  MappedPath m;
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+    m.path = path;
+    m.problem = "ドライブ名 " + path.substr(0, 2) + " の付いたパスはこのシステムでは使えません（/ から始まるパスにしてください）";
+    return m;
+  }
+  if (path.rfind("\\\\", 0) == 0) {
+    m.path = path;
+    m.problem = "ネットワークのパス（\\\\サーバ名）はこのシステムでは使えません";
+    return m;
+  }
+  m.path = path;
+  for (char& c : m.path) {
+    if (c == '\\') c = '/';
+  }
+  return m;
+}
+
+Command BuildCommand(const RunnerSettings& s, const ProgramRow& row, const Date& start_date) {
+  Command c;
+  // Both lines are joined as CP932 bytes, whose path rules they were split
+  // by; UTF-8 from here on, where no trail byte can pass for a "\".
+  std::string path = ui::ToUtf8(JoinProgramPath(row.directory, row.file_name));
+  std::string args = ui::ToUtf8(row.arguments);
+  if (s.replace_yymmdd) {
+    const std::string value = YymmddValue(s, start_date);
+    path = ReplaceYymmdd(path, value);
+    args = ReplaceYymmdd(args, value);
+  }
+  MappedPath mapped = MapWindowsPath(path);
+  c.program = mapped.path;
+  c.problem = mapped.problem;
+  c.args = SplitWindowsArgs(args);
+  const size_t slash = c.program.rfind('/');
+  if (slash != std::string::npos) c.working_dir = slash == 0 ? "/" : c.program.substr(0, slash);
+  return c;
+}
+
+std::string FormatCommand(const Command& c) {
+  auto quote = [](const std::string& a) {
+    if (!a.empty() && a.find_first_of(" \t\"") == std::string::npos) return a;
+    std::string q = "\"";
+    for (char ch : a) {
+      if (ch == '"') q += '\\';
+      q += ch;
+    }
+    return q + "\"";
+  };
+  std::string out = quote(c.program);
+  for (const auto& a : c.args) out += " " + quote(a);
+  return out;
+}
+
+}  // namespace runner

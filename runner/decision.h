@@ -1,0 +1,50 @@
+#pragma once
+// Whether the registered work runs now: a pure function of the settings,
+// the local time, the once-a-day record and the test-run marker.
+//
+//   Decision d = Decide(settings, now, record, marker_present);
+//   if (d.verdict == Verdict::WaitForTimer) sleep until d.wait_until_minute;
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+#include "runner/runner_settings.h"
+
+namespace runner {
+
+struct Date {
+  int year = 2000, month = 1, day = 1;
+  friend bool operator==(const Date&, const Date&) = default;
+  friend auto operator<=>(const Date&, const Date&) = default;
+};
+
+Date DateOf(const platform::DateTime& t);
+// "2026-12-15"; Parse accepts exactly that form.
+std::string FormatDate(const Date& d);
+std::optional<Date> ParseDate(const std::string& text);
+
+enum class Verdict {
+  Run,           // all conditions hold: start now
+  WaitForTimer,  // timer start later today
+  NotRun,        // a condition does not hold
+  TestRun,       // the marker was present: start now, no conditions
+};
+
+struct Decision {
+  Verdict verdict = Verdict::NotRun;
+  // The deciding condition with today's values, as report line 2 (UTF-8).
+  std::string reason;
+  // Minutes after midnight at which a timer start begins (WaitForTimer).
+  int wait_until_minute = 0;
+  // The once-a-day record is to be written for this run.
+  bool keeps_record = false;
+};
+
+Decision Decide(const RunnerSettings& s, const platform::DateTime& now, const std::optional<Date>& record,
+                bool test_marker);
+
+// "日曜日".."土曜日" for 0..6.
+std::string WeekdayName(int weekday);
+std::string FormatTime(const TimeOfDay& t);
+
+}  // namespace runner

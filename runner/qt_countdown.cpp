@@ -1,0 +1,87 @@
+// The countdown window shown before a program starts and before a
+// shutdown: a title, what will happen, the seconds left, and buttons to go
+// ahead at once or to cancel. Loaded by the runner only when there is a
+// display to show it on.
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+namespace {
+
+QApplication* EnsureApplication() {
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
+  // A display that cannot be reached must not end the run: fall back to an
+  // invisible window that still counts down.
+  if (!std::getenv("QT_QPA_PLATFORM")) {
+    ::setenv("QT_QPA_PLATFORM", std::getenv("WAYLAND_DISPLAY") ? "wayland;xcb;offscreen" : "xcb;offscreen", 0);
+  }
+  static int argc = 1;
+  static char name[] = "vornakx";
+  static char* argv[] = {name, nullptr};
+  return new QApplication(argc, argv);
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int vornakx_qt_countdown(const char* title, const char* text,
+                                                                         int seconds, int beep_seconds,
+                                                                         int shutdown) {
+  EnsureApplication();
+  QDialog dialog;
+  dialog.setWindowTitle(QString::fromUtf8(title));
+  dialog.setWindowFlags(dialog.windowFlags() | Qt::WindowStaysOnTopHint);
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* heading = new QLabel(QString::fromUtf8(title));
+  QFont f = heading->font();
+  f.setPointSize(f.pointSize() + 4);
+  f.setBold(true);
+  heading->setFont(f);
+  layout->addWidget(heading);
+  auto* what = new QLabel(QString::fromUtf8(text));
+  what->setWordWrap(true);
+  layout->addWidget(what);
+  auto* left_label = new QLabel;
+  layout->addWidget(left_label);
+  auto* buttons = new QHBoxLayout;
+  auto* now = new QPushButton(QString::fromUtf8(shutdown ? "今すぐ実行" : "今すぐ起動"));
+  auto* cancel = new QPushButton(QString::fromUtf8("取り消し"));
+  buttons->addStretch();
+  buttons->addWidget(now);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+  cancel->setDefault(true);
+
+  int result = 2;  // the close box cancels, like the button
+  int left = seconds;
+  auto show_left = [&] {
+    left_label->setText(QString::fromUtf8("あと %1 秒").arg(left));
+    if (left <= beep_seconds) QApplication::beep();
+  };
+  QTimer timer;
+  timer.setInterval(1000);
+  QObject::connect(&timer, &QTimer::timeout, &dialog, [&] {
+    if (--left <= 0) {
+      result = 0;
+      dialog.accept();
+      return;
+    }
+    show_left();
+  });
+  QObject::connect(now, &QPushButton::clicked, &dialog, [&] {
+    result = 1;
+    dialog.accept();
+  });
+  QObject::connect(cancel, &QPushButton::clicked, &dialog, [&] {
+    result = 2;
+    dialog.reject();
+  });
+  show_left();
+  timer.start();
+  dialog.exec();
+  return result;
+}

@@ -1,0 +1,152 @@
+// Turning a row into a command: Windows argument splitting, the yymmdd
+// word, Windows paths; and the quoting of the autostart entry and the
+// command line of the runner itself.
+#include <cstdlib>
+#include <filesystem>
+
+#include "runner/autostart.h"
+#include "runner/cli.h"
+#include "runner/command_line.h"
+#include "runner_test_support.h"
+
+namespace {
+
+using runner::SplitWindowsArgs;
+using Args = std::vector<std::string>;
+
+struct SplitCase {
+  const char* line;
+  Args expected;
+};
+
+class SplitTable : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitTable, SplitsLikeAWindowsProgram) {
+  EXPECT_EQ(SplitWindowsArgs(GetParam().line), GetParam().expected) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitTable,
+    ::testing::Values(SplitCase{"", {}}, SplitCase{"   \t ", {}}, SplitCase{"a b\tc", {"a", "b", "c"}},
+                      SplitCase{"  a   b  ", {"a", "b"}}, SplitCase{R"("a b" c)", {"a b", "c"}},
+                      SplitCase{R"(x"a b"y)", {"xa by"}}, SplitCase{R"("")", {""}},
+                      SplitCase{R"(a "" b)", {"a", "", "b"}}, SplitCase{R"("unterminated quote)", {"unterminated quote"}},
+                      SplitCase{R"(C:\dir\file.txt)", {R"(C:\dir\file.txt)"}},
+                      SplitCase{R"("C:\My Files\out.txt" -v)", {R"(C:\My Files\out.txt)", "-v"}},
+                      SplitCase{R"(a\"b)", {R"(a"b)"}}, SplitCase{R"(a\\"b c")", {R"(a\b c)"}},
+                      SplitCase{R"(a\\\"b)", {R"(a\"b)"}}, SplitCase{R"("a""b")", {R"(a"b)"}},
+                      SplitCase{"$HOME *.txt `id` ;|&", {"$HOME", "*.txt", "`id`", ";|&"}}));
+
+TEST(Yymmdd, ReplacesEveryOccurrence) {
+  EXPECT_EQ(runner::ReplaceYymmdd("log_yymmdd.txt", "261215"), "log_261215.txt");
+  EXPECT_EQ(runner::ReplaceYymmdd("yymmddyymmdd", "X"), "XX");
+  EXPECT_EQ(runner::ReplaceYymmdd("YYMMDD yymmd", "X"), "YYMMDD yymmd");
+  EXPECT_EQ(runner::ReplaceYymmdd("", "X"), "");
+}
+
+struct CommandCase {
+  const char* name;
+  std::vector<std::pair<int, std::string>> lines;  // changes to the fresh lines (row 1)
+  const char* program;
+  Args args;
+  const char* working_dir;
+  bool startable;
+};
+
+class CommandTable : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandTable, Builds) {
+  const CommandCase& c = GetParam();
+  auto lines = runner_test::FreshLines();
+  for (const auto& [n, v] : c.lines) runner_test::Line(lines, n) = v;
+  const auto s = std::get<runner::RunnerSettings>(runner::ParseRunnerSettings(lines));
+  const runner::Command cmd = runner::BuildCommand(s, s.rows[0], runner::Date{2026, 3, 7});
+  EXPECT_EQ(cmd.program, c.program);
+  EXPECT_EQ(cmd.args, c.args);
+  EXPECT_EQ(cmd.working_dir, c.working_dir);
+  EXPECT_EQ(cmd.problem.empty(), c.startable) << cmd.problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandTable,
+    ::testing::Values(
+        CommandCase{"backslashes", {{16, "app"}, {26, "\\opt\\tools"}}, "/opt/tools/app", {}, "/opt/tools", true},
+        CommandCase{"root", {{16, "app"}, {26, "\\"}}, "/app", {}, "/", true},
+        CommandCase{"linux path", {{16, "/usr/bin/env"}, {21, "a b"}}, "/usr/bin/env", {"a", "b"}, "/usr/bin", true},
+        CommandCase{"bare name", {{16, "app.exe"}}, "app.exe", {}, "", true},
+        CommandCase{"relative", {{16, "app"}, {26, "sub\\dir"}}, "sub/dir/app", {}, "sub/dir", true},
+        CommandCase{"drive letter", {{16, "app.exe"}, {26, "D:\\Tools"}}, "D:\\Tools\\app.exe", {}, "", false},
+        CommandCase{"network path", {{16, "app.exe"}, {26, "\\\\srv\\share"}}, "\\\\srv\\share\\app.exe", {}, "",
+                    false},
+        CommandCase{"yymmdd off", {{16, "app"}, {21, "yymmdd"}}, "app", {"yymmdd"}, "", true},
+        CommandCase{"yymmdd start date",
+                    {{47, "true"}, {16, "r_yymmdd"}, {26, "\\d_yymmdd"}, {21, "-d yymmdd \"x yymmdd\""}},
+                    "/d_260307/r_260307", {"-d", "260307", "x 260307"}, "/d_260307", true},
+        CommandCase{"yymmdd given date", {{47, "true"}, {48, "siteiymd"}, {49, "991231"}, {16, "a"}, {21, "yymmdd"}},
+                    "a", {"991231"}, "", true},
+        // 表 is 0x95 0x5C in CP932: its second byte is not a separator.
+        CommandCase{"double-byte directory", {{16, "a"}, {26, "\\\x95\x5C\x8E\xA6"}}, "/表示/a", {}, "/表示", true}));
+
+TEST(DesktopEntry, QuotesExecAndPath) {
+  EXPECT_EQ(runner::DesktopExecArg("/opt/vornakx"), "\"/opt/vornakx\"");
+  EXPECT_EQ(runner::DesktopExecArg("/my dir/v"), "\"/my dir/v\"");
+  // ", `, $ and \ get a backslash inside the quotes; the string escape then
+  // doubles every backslash.
+  EXPECT_EQ(runner::DesktopExecArg("/a\"b`c$d\\e"), R"("/a\\"b\\`c\\$d\\\\e")");
+  EXPECT_EQ(runner::DesktopExecArg("/100%/v"), "\"/100%%/v\"");
+  EXPECT_EQ(runner::DesktopString("/a b\\c"), "/a b\\\\c");
+  EXPECT_EQ(runner::DesktopString(" lead"), "\\slead");
+}
+
+class AutostartTest : public runner_test::TempDirTest {};
+
+TEST_F(AutostartTest, InstallsIntoXdgConfigHomeAndRemoves) {
+  ::setenv("XDG_CONFIG_HOME", Path("cfg").c_str(), 1);
+  std::string message;
+  ASSERT_TRUE(runner::InstallAutostart("/opt/v x/vornakx", "/home/u/my $dir", message)) << message;
+  const std::string entry = ReadText("cfg/autostart/vornakx.desktop");
+  EXPECT_NE(entry.find("[Desktop Entry]\nType=Application\n"), std::string::npos);
+  EXPECT_NE(entry.find("\nExec=\"/opt/v x/vornakx\"\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nPath=/home/u/my $dir\n"), std::string::npos) << entry;
+  ASSERT_TRUE(runner::RemoveAutostart(message));
+  EXPECT_FALSE(Exists("cfg/autostart/vornakx.desktop"));
+  EXPECT_TRUE(runner::RemoveAutostart(message)) << "removing twice is no failure";
+  ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(AutostartTest, RelativeXdgConfigHomeFallsBackToHome) {
+  ::setenv("XDG_CONFIG_HOME", "relative/cfg", 1);
+  ::setenv("HOME", dir_.c_str(), 1);
+  EXPECT_EQ(runner::AutostartDir(), dir_ + "/.config/autostart");
+  ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(AutostartTest, ReportsADirectoryThatCannotBeMade) {
+  WriteText("cfg", "a file where the folder must go");
+  ::setenv("XDG_CONFIG_HOME", Path("cfg").c_str(), 1);
+  std::string message;
+  EXPECT_FALSE(runner::InstallAutostart("/v", "/d", message));
+  EXPECT_NE(message.find("cfg/autostart"), std::string::npos) << message;
+  ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(CommandLine, Options) {
+  using M = runner::Options::Mode;
+  EXPECT_EQ(runner::ParseCommandLine({}).mode, M::Run);
+  EXPECT_EQ(runner::ParseCommandLine({"--explain"}).mode, M::Explain);
+  const auto at = runner::ParseCommandLine({"--explain", "--at", "2024-02-29 07:05"});
+  ASSERT_EQ(at.mode, M::Explain);
+  EXPECT_EQ(at.at->day, 29);
+  EXPECT_EQ(at.at->weekday, 4);  // Thursday
+  EXPECT_EQ(runner::ParseCommandLine({"--install-autostart"}).mode, M::InstallAutostart);
+  EXPECT_EQ(runner::ParseCommandLine({"--remove-autostart"}).mode, M::RemoveAutostart);
+  EXPECT_EQ(runner::ParseCommandLine({"--help"}).mode, M::Help);
+  EXPECT_EQ(runner::ParseCommandLine({"--version"}).mode, M::Version);
+  for (const Args& bad : {Args{"--bogus"}, Args{"run"}, Args{"--at", "2024-01-01 00:00"}, Args{"--explain", "--at"},
+                          Args{"--explain", "--at", "2023-02-29 07:05"}, Args{"--explain", "--at", "2024-01-01 24:00"},
+                          Args{"--explain", "--at", "2024-01-01"}, Args{"--help", "x"}}) {
+    EXPECT_EQ(runner::ParseCommandLine(bad).mode, M::Error) << bad[0];
+  }
+}
+
+}  // namespace

@@ -1,0 +1,412 @@
+// Whole runs in a temporary directory with real child processes (the
+// probe records its arguments, directory and start time) and a clock that
+// runs 600 times faster (a minute of delay is 100 ms).
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <deque>
+
+#include "runner/runner_platform.h"
+#include "runner/session.h"
+#include "runner_test_support.h"
+
+namespace {
+
+using runner::CountdownAnswer;
+using runner_test::At;
+using runner_test::Line;
+
+constexpr double kFast = 600.0;
+constexpr long long kMinuteNs = 100'000'000;  // one clock minute in real time
+
+class RecordingCountdown : public runner::Countdown {
+ public:
+  explicit RecordingCountdown(runner::Clock& clock) : clock_(clock) {}
+  CountdownAnswer Run(const runner::CountdownRequest& r) override {
+    requests.push_back(r);
+    CountdownAnswer a = CountdownAnswer::Elapsed;
+    if (!answers.empty()) {
+      a = answers.front();
+      answers.pop_front();
+    }
+    if (a == CountdownAnswer::Elapsed) clock_.SleepMillis(int64_t{r.seconds} * 1000);
+    return a;
+  }
+  std::vector<runner::CountdownRequest> requests;
+  std::deque<CountdownAnswer> answers;
+
+ private:
+  runner::Clock& clock_;
+};
+
+class RecordingPower : public runner::Power {
+ public:
+  std::string Request(runner::PowerAction a) override {
+    requests.push_back(a);
+    return "";
+  }
+  std::vector<runner::PowerAction> requests;
+};
+
+class SessionTest : public runner_test::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    log_ = Path("probe.log");
+    ::setenv("RUNNER_PROBE_LOG", log_.c_str(), 1);
+    lines_ = runner_test::FreshLines();
+    Line(lines_, 15) = "0";
+  }
+  void TearDown() override {
+    ::unsetenv("RUNNER_PROBE_LOG");
+    TempDirTest::TearDown();
+  }
+  // Row n (1..5) starts the probe with these arguments.
+  void SetRow(int n, const std::string& args, bool independent = false, int delay = 0) {
+    Line(lines_, 15 + n) = RUNNER_PROBE;
+    Line(lines_, 20 + n) = args;
+    if (n > 1) {
+      Line(lines_, 29 + n) = independent ? "true" : "false";
+      Line(lines_, 39 + n) = std::to_string(delay);
+    }
+  }
+  int Run(const char* start = "2026-12-15 10:00") {
+    WriteSettings(lines_);
+    runner::ScaledClock clock(At(start), kFast);
+    RecordingCountdown countdown(clock);
+    countdown.answers = answers_;
+    runner::Services services{files_, clock, countdown, power_};
+    const int status = runner::RunSession(services);
+    countdown_requests_ = countdown.requests;
+    log = runner_test::ReadProbeLog(log_);
+    report = ReportLines();
+    return status;
+  }
+
+  runner::RunnerPlatform files_;
+  RecordingPower power_;
+  std::deque<CountdownAnswer> answers_;
+  std::vector<runner::CountdownRequest> countdown_requests_;
+  std::vector<std::string> lines_;
+  std::string log_;
+  std::vector<runner_test::ProbeRecord> log;
+  std::vector<std::string> report;
+};
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(SessionTest, RowsWaitKeepTheirDelayAndGoOnAfterAMissingProgram) {
+  SetRow(1, "row1 sleep=300");
+  SetRow(2, "row2 sleep=400");                     // after row 1 has ended
+  SetRow(3, "row3 sleep=200", true, 1);            // 1 minute after row 2 started, not waiting for its end
+  Line(lines_, 19) = "/nonexistent/missing.exe";   // row 4 after row 3 has ended: cannot be started
+  SetRow(5, R"(row5 "two words" a\"b)");           // after row 4, which failed
+  ASSERT_EQ(Run(), runner::kExitOk);
+
+  const auto *r1s = Find(log, "start", "row1"), *r1e = Find(log, "end", "row1");
+  const auto *r2s = Find(log, "start", "row2"), *r2e = Find(log, "end", "row2");
+  const auto *r3s = Find(log, "start", "row3"), *r3e = Find(log, "end", "row3");
+  const auto* r5s = Find(log, "start", "row5");
+  ASSERT_TRUE(r1s && r1e && r2s && r2e && r3s && r3e && r5s) << ReadText("probe.log");
+  EXPECT_GE(r2s->ns, r1e->ns) << "row 2 waits for row 1 to end";
+  EXPECT_GE(r3s->ns - r2s->ns, kMinuteNs * 8 / 10) << "row 3 keeps its delay of one minute";
+  EXPECT_LT(r3s->ns, r2e->ns) << "row 3 does not wait for row 2 to end";
+  EXPECT_GE(r5s->ns, r3e->ns) << "row 5 follows row 4, which followed row 3";
+  EXPECT_EQ(r5s->args, (std::vector<std::string>{"row5", "two words", "a\"b"}));
+  const std::string probe_dir = std::filesystem::path(RUNNER_PROBE).parent_path();
+  EXPECT_EQ(r5s->cwd, probe_dir) << "started in its own directory";
+
+  ASSERT_GE(report.size(), 7u);
+  EXPECT_EQ(report[0], "実行しました");
+  EXPECT_TRUE(Has(report[1], "即時起動の時間帯 00:00〜23:59 の条件を満たしています。本日 12/15（火曜日）10:00"))
+      << report[1];
+  EXPECT_TRUE(Has(report[2], "ＰＧＭ1: 10:00:")) << report[2];
+  EXPECT_TRUE(Has(report[2], "終了しました（終了コード 0）: " + std::string(RUNNER_PROBE) + " row1 sleep=300"))
+      << report[2];
+  EXPECT_TRUE(Has(report[4], "ＰＧＭ3:")) << report[4];
+  EXPECT_EQ(report[5], "ＰＧＭ4: 起動できませんでした（ファイルが見つかりません）: /nonexistent/missing.exe");
+  EXPECT_TRUE(Has(report[6], "row5 \"two words\" \"a\\\"b\"")) << report[6];
+  EXPECT_EQ(report[7], "終了処理: コンピュータの電源は切りません（35 行目 syuryo3）");
+  EXPECT_TRUE(power_.requests.empty());
+}
+
+TEST_F(SessionTest, CountsDownBeforeEachProgramAndACancelledRowIsSkipped) {
+  Line(lines_, 15) = "3";
+  Line(lines_, 14) = "2";
+  SetRow(1, "row1");
+  SetRow(2, "row2");
+  SetRow(3, "row3");
+  answers_ = {CountdownAnswer::Elapsed, CountdownAnswer::Cancel, CountdownAnswer::StartNow};
+  ASSERT_EQ(Run(), runner::kExitOk);
+  ASSERT_EQ(countdown_requests_.size(), 3u);
+  EXPECT_EQ(countdown_requests_[0].title, "ＰＧＭ1 を実行します");
+  EXPECT_EQ(countdown_requests_[0].seconds, 3);
+  EXPECT_EQ(countdown_requests_[0].beep_seconds, 2);
+  EXPECT_FALSE(countdown_requests_[0].shutdown);
+  EXPECT_TRUE(Find(log, "start", "row1"));
+  EXPECT_FALSE(Find(log, "start", "row2"));
+  EXPECT_TRUE(Find(log, "start", "row3"));
+  EXPECT_TRUE(Has(report[3], "ＰＧＭ2: 開始前の確認画面で取り消されました")) << report[3];
+  EXPECT_EQ(report[5], "ＰＧＭ4: 設定なし");
+}
+
+TEST_F(SessionTest, ReplacesYymmddWithTheStartDate) {
+  Line(lines_, 47) = "true";
+  SetRow(1, "tag out_yymmdd.log");
+  ASSERT_EQ(Run("2027-01-05 10:00"), runner::kExitOk);
+  const auto* r = Find(log, "start", "tag");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->args[1], "out_270105.log");
+}
+
+TEST_F(SessionTest, WindowsStylePathAndExeSuffixFindTheProgram) {
+  const std::filesystem::path probe(RUNNER_PROBE);
+  std::string dir = probe.parent_path().string();
+  for (char& c : dir) {
+    if (c == '/') c = '\\';
+  }
+  Line(lines_, 16) = probe.filename().string() + ".exe";
+  Line(lines_, 26) = dir;
+  Line(lines_, 21) = "win";
+  ASSERT_EQ(Run(), runner::kExitOk);
+  ASSERT_TRUE(Find(log, "start", "win")) << report[2];
+  EXPECT_TRUE(Has(report[2], "起動し")) << report[2];
+}
+
+TEST_F(SessionTest, NotRunStartsNothingAndSaysWhy) {
+  Line(lines_, 1) = "true";
+  Line(lines_, 2) = "12/24";
+  Line(lines_, 35) = "syuryo1";
+  SetRow(1, "row1");
+  ASSERT_EQ(Run(), runner::kExitOk);
+  EXPECT_TRUE(log.empty());
+  ASSERT_GE(report.size(), 7u);
+  EXPECT_EQ(report[0], "実行しませんでした（起動条件を満たしていません）");
+  EXPECT_EQ(report[1], "起動日 12/24 ではありません。本日 12/15（火曜日）10:00");
+  EXPECT_TRUE(Has(report[2], "ＰＧＭ1: 起動しません（")) << report[2];
+  EXPECT_EQ(report[3], "ＰＧＭ2: 設定なし");
+  EXPECT_TRUE(power_.requests.empty());
+}
+
+TEST_F(SessionTest, ReportIsCp932WithCrLf) {
+  SetRow(1, "row1");
+  ASSERT_EQ(Run(), runner::kExitOk);
+  const std::string bytes = ReadText("errormsg.txt");
+  EXPECT_EQ(bytes.rfind(ui::Sj("実行しました") + "\r\n", 0), 0u);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n') EXPECT_TRUE(i > 0 && bytes[i - 1] == '\r') << "lone LF at " << i;
+  }
+}
+
+TEST_F(SessionTest, TestRunDeletesTheMarkerSkipsConditionsAndNeverShutsDown) {
+  WriteText("tstjikko.dat", "marker\r\n");
+  WriteText("vornakx_day.dat", "2026-12-15\r\n");
+  Line(lines_, 1) = "true";
+  Line(lines_, 2) = "01/01";   // would not hold
+  Line(lines_, 38) = "true";   // and today is already recorded
+  Line(lines_, 35) = "syuryo1";
+  SetRow(1, "row1");
+  ASSERT_EQ(Run(), runner::kExitOk);
+  EXPECT_FALSE(Exists("tstjikko.dat"));
+  EXPECT_TRUE(Find(log, "start", "row1"));
+  EXPECT_TRUE(power_.requests.empty());
+  EXPECT_TRUE(countdown_requests_.empty()) << "no shutdown warning either";
+  EXPECT_EQ(report[0], "テスト実行しました（起動条件の判定はしていません）");
+  EXPECT_TRUE(Has(report[7], "テスト実行のため行いません（本番ではすべての作業が終わったら")) << report[7];
+  EXPECT_EQ(ReadText("vornakx_day.dat"), "2026-12-15\r\n");
+}
+
+struct ShutdownCase {
+  const char* name;
+  const char* line35;
+  const char* line46;
+  CountdownAnswer warning;
+  std::vector<runner::PowerAction> expected;
+};
+
+class ShutdownTable : public SessionTest, public ::testing::WithParamInterface<ShutdownCase> {};
+
+TEST_P(ShutdownTable, AfterAllProgramsEnded) {
+  const ShutdownCase& c = GetParam();
+  Line(lines_, 35) = c.line35;
+  Line(lines_, 46) = c.line46;
+  SetRow(1, "row1 sleep=100");
+  answers_ = {c.warning};
+  ASSERT_EQ(Run(), runner::kExitOk);
+  EXPECT_EQ(power_.requests, c.expected);
+  if (std::string(c.line35) == "syuryo1") {
+    ASSERT_EQ(countdown_requests_.size(), 1u);
+    EXPECT_TRUE(countdown_requests_[0].shutdown);
+    EXPECT_EQ(countdown_requests_[0].seconds, 60);
+  } else {
+    EXPECT_TRUE(countdown_requests_.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShutdownTable,
+    ::testing::Values(ShutdownCase{"PowerOff", "syuryo1", "true", CountdownAnswer::Elapsed, {runner::PowerAction::PowerOff}},
+                      ShutdownCase{"Reboot", "syuryo1", "false", CountdownAnswer::Elapsed, {runner::PowerAction::Reboot}},
+                      ShutdownCase{"Cancelled", "syuryo1", "true", CountdownAnswer::Cancel, {}},
+                      ShutdownCase{"Never", "syuryo3", "true", CountdownAnswer::Elapsed, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SessionTest, ShutdownAtItsTimeDropsRowsNotYetStarted) {
+  Line(lines_, 35) = "syuryo2";
+  Line(lines_, 36) = "10:02";
+  SetRow(1, "row1 sleep=1500");  // 15 clock minutes, past 10:02
+  SetRow(2, "row2");
+  ASSERT_EQ(Run("2026-12-15 10:00"), runner::kExitOk);
+  EXPECT_EQ(power_.requests, std::vector<runner::PowerAction>{runner::PowerAction::PowerOff});
+  EXPECT_FALSE(Find(log, "start", "row2"));
+  EXPECT_TRUE(Has(report[3], "終了処理のため起動しませんでした")) << report[3];
+  EXPECT_TRUE(Has(report[7], "10:02:")) << report[7];
+}
+
+TEST_F(SessionTest, ShutdownTimeAlreadyPassedTodayMeansTomorrow) {
+  Line(lines_, 35) = "syuryo2";
+  Line(lines_, 36) = "09:59";
+  SetRow(1, "row1");
+  // The run would wait until tomorrow; a test run shows the plan and ends.
+  WriteText("tstjikko.dat", "marker\r\n");
+  ASSERT_EQ(Run("2026-12-15 10:00"), runner::kExitOk);
+  EXPECT_TRUE(Has(report[7], "2026-12-16 09:59 に")) << report[7];
+  EXPECT_TRUE(power_.requests.empty());
+}
+
+struct RecordCase {
+  const char* name;
+  const char* line39;
+  bool recorded;
+};
+
+class OnceADayRecord : public SessionTest, public ::testing::WithParamInterface<RecordCase> {};
+
+// The run ends at the shutdown time while row 1 still runs: "when the first
+// program was started" has happened, "when all programs have ended" not.
+TEST_P(OnceADayRecord, WrittenWhenTheDayCountsAsStarted) {
+  Line(lines_, 38) = "true";
+  Line(lines_, 39) = GetParam().line39;
+  Line(lines_, 35) = "syuryo2";
+  Line(lines_, 36) = "10:01";
+  SetRow(1, "row1 sleep=1000");
+  ASSERT_EQ(Run("2026-12-15 10:00"), runner::kExitOk);
+  EXPECT_EQ(Exists("vornakx_day.dat"), GetParam().recorded);
+  if (GetParam().recorded) {
+    EXPECT_EQ(ReadText("vornakx_day.dat"), "2026-12-15\r\n");
+    // A second start the same day does nothing.
+    ::unlink(log_.c_str());
+    power_.requests.clear();
+    ASSERT_EQ(Run("2026-12-15 11:00"), runner::kExitOk);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(Has(report[1], "本日は既に起動済み")) << report[1];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OnceADayRecord,
+                         ::testing::Values(RecordCase{"AtFirstStart", "false", true},
+                                           RecordCase{"WhenAllEnded", "true", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SessionTest, OnceADayRecordAfterAllEnded) {
+  Line(lines_, 38) = "true";
+  Line(lines_, 39) = "true";
+  SetRow(1, "row1 sleep=50");
+  ASSERT_EQ(Run(), runner::kExitOk);
+  EXPECT_EQ(ReadText("vornakx_day.dat"), "2026-12-15\r\n");
+}
+
+TEST_F(SessionTest, TimerStartWaitsForItsMinute) {
+  Line(lines_, 10) = "false";
+  Line(lines_, 13) = "10:03";
+  SetRow(1, "row1");
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(Run("2026-12-15 10:00"), runner::kExitOk);
+  const auto* r = Find(log, "start", "row1");
+  ASSERT_TRUE(r);
+  const long long waited = r->ns - std::chrono::duration_cast<std::chrono::nanoseconds>(t0.time_since_epoch()).count();
+  EXPECT_GE(waited, 3 * kMinuteNs * 9 / 10);
+  EXPECT_TRUE(Has(report[1], "タイマー起動の時刻 10:03")) << report[1];
+}
+
+struct BadInput {
+  const char* name;
+  std::vector<std::pair<int, std::string>> lines;
+  int line_count;  // lines written (49 normally)
+  const char* reason_has;
+};
+
+class BadInputs : public SessionTest, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(BadInputs, ReportAndStartNothing) {
+  const BadInput& c = GetParam();
+  SetRow(1, "row1");
+  for (const auto& [n, v] : c.lines) Line(lines_, n) = v;
+  lines_.resize(static_cast<size_t>(c.line_count));
+  WriteText("tstjikko.dat", "marker\r\n");
+  ASSERT_EQ(Run(), runner::kExitBadSettings);
+  EXPECT_TRUE(log.empty());
+  EXPECT_FALSE(Exists("tstjikko.dat")) << "the marker goes also when the run cannot go on";
+  ASSERT_GE(report.size(), 7u);
+  EXPECT_EQ(report[0], "実行しませんでした（設定ファイル kidodata.dat に誤りがあります）");
+  EXPECT_TRUE(Has(report[1], c.reason_has)) << report[1];
+  EXPECT_EQ(report[2], "ＰＧＭ1: 起動しません");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadInputs,
+    ::testing::Values(BadInput{"FewerLines", {}, 30, "30 行しかありません（49 行必要です）"},
+                      BadInput{"EmptyFile", {}, 0, "0 行しかありません"},
+                      BadInput{"WindowHour25", {{11, "25:00"}}, 49, "kidodata.dat の 11 行目: 「25:00」 は時刻として読めません"},
+                      BadInput{"Timer", {{10, "false"}, {13, "7時"}}, 49, "13 行目"},
+                      BadInput{"Date", {{1, "true"}, {2, "02/30"}}, 49, "2 行目: 「02/30」 は日付として読めません"},
+                      BadInput{"MessageTime", {{15, "thirty"}}, 49, "15 行目"},
+                      BadInput{"Delay", {{17, "x"}, {31, "true"}, {41, "1.5"}}, 49, "41 行目"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SessionTest, NoSettingsFile) {
+  runner::ScaledClock clock(At("2026-12-15 10:00"), kFast);
+  RecordingCountdown countdown(clock);
+  runner::Services services{files_, clock, countdown, power_};
+  EXPECT_EQ(runner::RunSession(services), runner::kExitBadSettings);
+  const auto lines = ReportLines();
+  ASSERT_GE(lines.size(), 7u);
+  EXPECT_TRUE(Has(lines[1], "kidodata.dat がこの作業フォルダにありません")) << lines[1];
+}
+
+TEST_F(SessionTest, SettingsFileThatCannotBeRead) {
+  std::filesystem::create_directory(Path("kidodata.dat"));
+  runner::ScaledClock clock(At("2026-12-15 10:00"), kFast);
+  RecordingCountdown countdown(clock);
+  runner::Services services{files_, clock, countdown, power_};
+  EXPECT_EQ(runner::RunSession(services), runner::kExitBadSettings);
+  EXPECT_TRUE(Has(ReportLines().at(1), "kidodata.dat")) << ReportLines().at(1);
+}
+
+TEST_F(SessionTest, SecondRunnerInTheSameDirectoryReportsTheFirst) {
+  SetRow(1, "row1");
+  const int fd = ::open(Path("vornakx.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(Run(), runner::kExitBusy);
+  ::close(fd);
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(Has(report.at(0), "既に vornakx が動いています")) << report[0];
+  EXPECT_GE(report.size(), 7u);
+}
+
+TEST_F(SessionTest, AProgramStillRunningDoesNotKeepTheLock) {
+  // The runner ends at the shutdown time while row 1 runs on.
+  Line(lines_, 35) = "syuryo2";
+  Line(lines_, 36) = "10:01";
+  SetRow(1, "row1 sleep=1500");
+  ASSERT_EQ(Run(), runner::kExitOk);
+  ASSERT_TRUE(Find(log, "start", "row1"));
+  ASSERT_FALSE(Find(log, "end", "row1"));
+  const int fd = ::open(Path("vornakx.lock").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  ::close(fd);
+}
+
+}  // namespace

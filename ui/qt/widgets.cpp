@@ -1,0 +1,134 @@
+#include "ui/qt/widgets.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPainter>
+#include <QStyleOption>
+
+namespace ui::qt {
+
+std::optional<ui::MouseButton> ToModelButton(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton: return ui::MouseButton::Left;
+    case Qt::RightButton: return ui::MouseButton::Right;
+    case Qt::MiddleButton: return ui::MouseButton::Middle;
+    default: return std::nullopt;
+  }
+}
+
+void PushButton::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat() &&
+      event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    click();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
+}
+
+UpDownWidget::UpDownWidget(QWidget* parent) : QWidget(parent) {
+  setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_Hover);
+  repeat_.setSingleShot(false);
+  QObject::connect(&repeat_, &QTimer::timeout, this, [this] { Repeat(); });
+}
+
+QRect UpDownWidget::ArrowRect(ui::Direction direction) const {
+  const int upper = height() / 2;
+  return direction == ui::Direction::Up ? QRect(0, 0, width(), upper)
+                                        : QRect(0, upper, width(), height() - upper);
+}
+
+ui::Direction UpDownWidget::ArrowAt(QPoint pos) const {
+  return pos.y() < height() / 2 ? ui::Direction::Up : ui::Direction::Down;
+}
+
+void UpDownWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  for (ui::Direction d : {ui::Direction::Up, ui::Direction::Down}) {
+    QStyleOptionButton button;
+    button.initFrom(this);
+    button.rect = ArrowRect(d);
+    const bool sunken = held_ == d;
+    button.state |= sunken ? QStyle::State_Sunken : QStyle::State_Raised;
+    style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &button, &painter, this);
+    QStyleOption arrow;
+    arrow.initFrom(this);
+    const QRect r = button.rect;
+    const int side = std::max(3, std::min(r.width(), r.height()) - 4);
+    arrow.rect = QRect(r.center().x() - side / 2 + (sunken ? 1 : 0), r.center().y() - side / 2 + (sunken ? 1 : 0),
+                       side, side);
+    style()->drawPrimitive(d == ui::Direction::Up ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown,
+                           &arrow, &painter, this);
+  }
+}
+
+void UpDownWidget::mousePressEvent(QMouseEvent* event) {
+  auto button = ToModelButton(event->button());
+  if (!button) return event->ignore();
+  event->accept();
+  if (on_mouse_down) on_mouse_down(*button);
+  if (*button != ui::MouseButton::Left || !isEnabled()) return;
+  mouse_pos_ = event->position().toPoint();
+  held_ = ArrowAt(mouse_pos_);
+  update();
+  if (on_step) on_step(*held_);
+  // The step may have shown a dialog that took the release: repeat only
+  // while the button is still held.
+  if (held_ && isEnabled() && (QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+    repeat_.start(kRepeatDelayMs);
+  } else {
+    StopRepeat();
+  }
+}
+
+void UpDownWidget::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void UpDownWidget::mouseMoveEvent(QMouseEvent* event) {
+  event->accept();
+  mouse_pos_ = event->position().toPoint();
+}
+
+void UpDownWidget::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  if (event->button() == Qt::LeftButton) StopRepeat();
+}
+
+void UpDownWidget::Repeat() {
+  if (!held_ || !isEnabled() || !isVisible() || QApplication::activeModalWidget() ||
+      !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+    StopRepeat();
+    return;
+  }
+  repeat_.setInterval(kRepeatIntervalMs);
+  // Held away from the arrow: wait, as the desktop control does.
+  if (!ArrowRect(*held_).contains(mouse_pos_)) return;
+  if (on_step) on_step(*held_);
+}
+
+void UpDownWidget::StopRepeat() {
+  repeat_.stop();
+  if (held_) {
+    held_.reset();
+    update();
+  }
+}
+
+void UpDownWidget::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::EnabledChange && !isEnabled()) StopRepeat();
+  QWidget::changeEvent(event);
+}
+
+void UpDownWidget::hideEvent(QHideEvent* event) {
+  StopRepeat();
+  QWidget::hideEvent(event);
+}
+
+FormWindow::FormWindow() : QWidget(nullptr, Qt::Window) {}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  if (on_close_box) on_close_box();
+}
+
+}  // namespace ui::qt
