@@ -67,10 +67,15 @@ struct Figures {
 
 Figures Measure(ui::FileListBox& list, const std::string& dir, const std::string& empty) {
   Figures f{};
-  const std::string command = "ls -f '" + dir + "' | sort > /dev/null";
-  f.ls_sort = Best([&] {
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "ls | sort failed\n");
-  });
+  // The sort in the user's locale and in the plain byte order; the faster
+  // one is the reference.
+  for (const char* sort : {"sort", "LC_ALL=C sort"}) {
+    const std::string command = "ls -f '" + dir + "' | " + sort + " > /dev/null";
+    const double t = Best([&] {
+      if (std::system(command.c_str()) != 0) std::fprintf(stderr, "ls | sort failed\n");
+    });
+    f.ls_sort = f.ls_sort == 0 ? t : std::min(f.ls_sort, t);
+  }
   const std::string dir_sj = platform::FromSystemPath(dir), empty_sj = platform::FromSystemPath(empty);
   double best = 1e9;
   for (int i = 0; i < kRuns; ++i) {

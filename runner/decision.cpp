@@ -71,7 +71,7 @@ Decision Decide(const RunnerSettings& s, const platform::DateTime& now, const st
   if (s.immediate) {
     const int from = s.window_from.Minutes(), until = s.window_until.Minutes(), cur = current.Minutes();
     const bool inside = from <= until ? (from <= cur && cur <= until) : (cur >= from || cur <= until);
-    const std::string window = FormatTime(s.window_from) + "〜" + FormatTime(s.window_until);
+    const std::string window = FormatTime(s.window_from) + "～" + FormatTime(s.window_until);
     if (!inside) {
       d.reason = "即時起動の時間帯 " + window + " の外です。" + today;
       return d;

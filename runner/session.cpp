@@ -78,7 +78,8 @@ std::string Resolve(const Command& c, std::string& why) {
     while (pos <= dirs.size()) {
       size_t end = dirs.find(':', pos);
       if (end == std::string::npos) end = dirs.size();
-      if (end > pos) add(dirs.substr(pos, end - pos) + "/" + c.program);
+      // Relative entries would search the current directory.
+      if (end > pos && dirs[pos] == '/') add(dirs.substr(pos, end - pos) + "/" + c.program);
       pos = end + 1;
     }
   }
@@ -333,6 +334,7 @@ void Session::TakeTurn(size_t k) {
   }
   r.state = RowState::Started;
   r.pid = sp.pid;
+  r.start_ms = sv_.clock.Millis();
   r.started_at = Hms(sv_.clock.Now());
   any_started_ = true;
   if (decision_.keeps_record && !s_.started_when_all_ended) WriteDayRecord();
@@ -439,9 +441,8 @@ int Session::Run() {
         TakeTurn(next_);
         ++next_;
         if (next_ < kRows && rows_[next_].independent && rows_[next_].state == RowState::Planned) {
-          rows_[next_].due_at = FormatTime(
-              TimeOfDay{AddSeconds(sv_.clock.Now(), int64_t{rows_[next_].delay_minutes} * 60).hour,
-                        AddSeconds(sv_.clock.Now(), int64_t{rows_[next_].delay_minutes} * 60).minute});
+          const platform::DateTime due = AddSeconds(sv_.clock.Now(), int64_t{rows_[next_].delay_minutes} * 60);
+          rows_[next_].due_at = FormatTime({due.hour, due.minute});
         }
         // The first report goes out once the first program has been tried.
         if (reported || rows_[next_ - 1].state != RowState::NotSet || next_ == kRows) {

@@ -23,7 +23,7 @@ std::string FileNamePart(const std::string& path) {
   // a different, possibly unreadable one.
   size_t end = start;
   while (end < path.size()) {
-    const size_t next = end + 1;
+    const size_t next = end + CharLength(path, end);
     if (next - start > kMaxFileNameBytes) break;
     end = next;
   }

@@ -15,6 +15,15 @@ namespace {
 
 QString Q(const std::string& cp932) { return QString::fromStdString(ui::ToUtf8(cp932)); }
 
+// Message texts break their lines with CR LF, as the desktop's message box
+// expects; Qt's labels break on LF only.
+QString MessageText(const std::string& cp932) {
+  QString text = Q(cp932);
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return text;
+}
+
 struct ButtonSpec {
   MsgButton flag;
   ModalResult answer;
@@ -79,7 +88,7 @@ ModalResult QtPlatform::MessageDialog(const std::string& text, MsgType type, uns
   if ((buttons & (mbYes | mbNo | mbOK | mbCancel)) == 0) buttons = mbOK;
   const MessageDialogAnswers answers = AnswersFor(buttons);
 
-  MessageBox box(IconFor(type), MessageDialogTitle(type), Q(text), QMessageBox::NoButton);
+  MessageBox box(IconFor(type), MessageDialogTitle(type), MessageText(text), QMessageBox::NoButton);
   box.setTextFormat(Qt::PlainText);
   std::vector<std::pair<QAbstractButton*, ModalResult>> shown;
   for (const ButtonSpec& spec : kButtons) {
@@ -108,7 +117,7 @@ ModalResult QtPlatform::MessageDialog(const std::string& text, MsgType type, uns
 }
 
 void QtPlatform::ErrorBox(const std::string& text, const std::string& caption) {
-  QMessageBox box(QMessageBox::Critical, Q(caption), Q(text), QMessageBox::NoButton);
+  QMessageBox box(QMessageBox::Critical, Q(caption), MessageText(text), QMessageBox::NoButton);
   box.setTextFormat(Qt::PlainText);
   QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
   box.setDefaultButton(ok);

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 
+#include <chrono>
+
 #include "runner_test_support.h"
 
 namespace {
@@ -87,6 +89,31 @@ TEST_F(BinaryTest, RunsAsTheEditorStartsIt) {
   const auto report = ReportLines();
   ASSERT_GE(report.size(), 7u);
   EXPECT_EQ(report[0], "テスト実行しました（起動条件の判定はしていません）");
+}
+
+TEST_F(BinaryTest, CountsDownInAWindowWhenThereIsADisplay) {
+  auto lines = runner_test::FreshLines();
+  Line(lines, 15) = "1";
+  Line(lines, 16) = RUNNER_PROBE;
+  Line(lines, 21) = "windowed";
+  WriteSettings(lines);
+  ::setenv("RUNNER_PROBE_LOG", Path("probe.log").c_str(), 1);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // Qt keeps its caches to the end
+  const auto t0 = std::chrono::steady_clock::now();
+  const Result r = Vornakx({});
+  const auto took = std::chrono::steady_clock::now() - t0;
+  ::unsetenv("QT_QPA_PLATFORM");
+  ::unsetenv("ASAN_OPTIONS");
+  ::unsetenv("RUNNER_PROBE_LOG");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("no countdown window"), std::string::npos) << r.err;
+  EXPECT_TRUE(Find(runner_test::ReadProbeLog(Path("probe.log")), "start", "windowed"));
+  EXPECT_GE(took, std::chrono::seconds(1));
+}
+
+TEST_F(BinaryTest, LiesBesideTheEditorThatStartsIt) {
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(VORNAKX_EXE).parent_path() / "schedule-editor"));
 }
 
 TEST_F(BinaryTest, BadSettingsGiveAReportAndStatus1) {

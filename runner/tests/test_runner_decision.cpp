@@ -45,14 +45,14 @@ const std::vector<std::pair<int, std::string>> kOtherDateAndTuesday = {{1, "true
 const std::vector<std::pair<int, std::string>> kLeapDay = {{1, "true"}, {2, "02/29"}};
 
 const DecisionCase kCases[] = {
-    {"fresh editor runs at any time", {}, "2026-12-15 13:45", {}, false, Verdict::Run, "00:00〜23:59"},
-    {"window start included", kWindow9to17, "2026-12-15 09:00", {}, false, Verdict::Run, "09:00〜17:00"},
-    {"window end included", kWindow9to17, "2026-12-15 17:00", {}, false, Verdict::Run, "09:00〜17:00"},
-    {"minute before window", kWindow9to17, "2026-12-15 08:59", {}, false, Verdict::NotRun, "時間帯 09:00〜17:00 の外"},
+    {"fresh editor runs at any time", {}, "2026-12-15 13:45", {}, false, Verdict::Run, "00:00～23:59"},
+    {"window start included", kWindow9to17, "2026-12-15 09:00", {}, false, Verdict::Run, "09:00～17:00"},
+    {"window end included", kWindow9to17, "2026-12-15 17:00", {}, false, Verdict::Run, "09:00～17:00"},
+    {"minute before window", kWindow9to17, "2026-12-15 08:59", {}, false, Verdict::NotRun, "時間帯 09:00～17:00 の外"},
     {"minute after window", kWindow9to17, "2026-12-15 17:01", {}, false, Verdict::NotRun, "17:01"},
-    {"across midnight, late evening", kAcrossMidnight, "2026-12-15 23:30", {}, false, Verdict::Run, "22:00〜02:00"},
-    {"across midnight, start", kAcrossMidnight, "2026-12-15 22:00", {}, false, Verdict::Run, "22:00〜02:00"},
-    {"across midnight, end", kAcrossMidnight, "2026-12-16 02:00", {}, false, Verdict::Run, "22:00〜02:00"},
+    {"across midnight, late evening", kAcrossMidnight, "2026-12-15 23:30", {}, false, Verdict::Run, "22:00～02:00"},
+    {"across midnight, start", kAcrossMidnight, "2026-12-15 22:00", {}, false, Verdict::Run, "22:00～02:00"},
+    {"across midnight, end", kAcrossMidnight, "2026-12-16 02:00", {}, false, Verdict::Run, "22:00～02:00"},
     {"across midnight, after end", kAcrossMidnight, "2026-12-16 02:01", {}, false, Verdict::NotRun, "の外"},
     {"across midnight, before start", kAcrossMidnight, "2026-12-15 21:59", {}, false, Verdict::NotRun, "の外"},
     {"across midnight, noon", kAcrossMidnight, "2026-12-15 12:00", {}, false, Verdict::NotRun, "の外"},
@@ -68,7 +68,7 @@ const DecisionCase kCases[] = {
     {"02/29 on 28 February of another year", kLeapDay, "2025-02-28 10:00", {}, false, Verdict::NotRun, "02/29"},
     {"02/29 on 1 March of another year", kLeapDay, "2025-03-01 10:00", {}, false, Verdict::NotRun, "03/01"},
     {"once a day, started today", kOnceADay, "2026-12-15 10:00", Date{2026, 12, 15}, false, Verdict::NotRun,
-     "既に起動済み（記録 2026-12-15）"},
+     "本日は既に起動済みです（記録 2026-12-15）"},
     {"once a day, started yesterday", kOnceADay, "2026-12-15 10:00", Date{2026, 12, 14}, false, Verdict::Run,
      "1日1回"},
     {"once a day, record of a future day", kOnceADay, "2026-12-15 10:00", Date{2026, 12, 16}, false, Verdict::Run,
@@ -134,7 +134,7 @@ const ProblemCase kProblems[] = {
     {"message time not a number", {{15, "abc"}}, 15, "数として読めません"},
     {"negative beep time", {{14, "-1"}}, 14, "数"},
     {"empty message time", {{15, ""}}, 15, "数"},
-    {"delay of an independent row", {{18, "app"}, {33, "true"}, {43, "x"}}, 43, "「x」"},
+    {"delay of an independent row", {{18, "app"}, {32, "true"}, {42, "x"}}, 42, "「x」"},
 };
 
 class ProblemTable : public ::testing::TestWithParam<ProblemCase> {};
@@ -183,9 +183,9 @@ TEST(ParseSettings, ReadsTheLinesInTheirPlaces) {
   Line(lines, 15) = "0";
   Line(lines, 14) = "5";
   Line(lines, 11) = "9:05";
-  Line(lines, 19) = "e.exe";
-  Line(lines, 24) = "-x";
-  Line(lines, 29) = "C:\\d";
+  Line(lines, 20) = "e.exe";
+  Line(lines, 25) = "-x";
+  Line(lines, 30) = "C:\\d";
   Line(lines, 34) = "true";
   Line(lines, 44) = "7";
   Line(lines, 35) = "syuryo1";

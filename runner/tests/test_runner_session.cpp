@@ -70,9 +70,9 @@ class SessionTest : public runner_test::TempDirTest {
       Line(lines_, 39 + n) = std::to_string(delay);
     }
   }
-  int Run(const char* start = "2026-12-15 10:00") {
+  int Run(const char* start = "2026-12-15 10:00", double factor = kFast) {
     WriteSettings(lines_);
-    runner::ScaledClock clock(At(start), kFast);
+    runner::ScaledClock clock(At(start), factor);
     RecordingCountdown countdown(clock);
     countdown.answers = answers_;
     runner::Services services{files_, clock, countdown, power_};
@@ -97,11 +97,14 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 
 TEST_F(SessionTest, RowsWaitKeepTheirDelayAndGoOnAfterAMissingProgram) {
   SetRow(1, "row1 sleep=300");
-  SetRow(2, "row2 sleep=400");                     // after row 1 has ended
+  SetRow(2, "row2 sleep=1500");                    // after row 1 has ended
   SetRow(3, "row3 sleep=200", true, 1);            // 1 minute after row 2 started, not waiting for its end
   Line(lines_, 19) = "/nonexistent/missing.exe";   // row 4 after row 3 has ended: cannot be started
   SetRow(5, R"(row5 "two words" a\"b)");           // after row 4, which failed
-  ASSERT_EQ(Run(), runner::kExitOk);
+  // A minute is 500 ms here, well above the start-up jitter of a busy machine.
+  constexpr double kSlower = 120.0;
+  constexpr long long kSlowMinuteNs = 500'000'000;
+  ASSERT_EQ(Run("2026-12-15 10:00", kSlower), runner::kExitOk);
 
   const auto *r1s = Find(log, "start", "row1"), *r1e = Find(log, "end", "row1");
   const auto *r2s = Find(log, "start", "row2"), *r2e = Find(log, "end", "row2");
@@ -109,7 +112,7 @@ TEST_F(SessionTest, RowsWaitKeepTheirDelayAndGoOnAfterAMissingProgram) {
   const auto* r5s = Find(log, "start", "row5");
   ASSERT_TRUE(r1s && r1e && r2s && r2e && r3s && r3e && r5s) << ReadText("probe.log");
   EXPECT_GE(r2s->ns, r1e->ns) << "row 2 waits for row 1 to end";
-  EXPECT_GE(r3s->ns - r2s->ns, kMinuteNs * 8 / 10) << "row 3 keeps its delay of one minute";
+  EXPECT_GE(r3s->ns - r2s->ns, kSlowMinuteNs * 8 / 10) << "row 3 keeps its delay of one minute";
   EXPECT_LT(r3s->ns, r2e->ns) << "row 3 does not wait for row 2 to end";
   EXPECT_GE(r5s->ns, r3e->ns) << "row 5 follows row 4, which followed row 3";
   EXPECT_EQ(r5s->args, (std::vector<std::string>{"row5", "two words", "a\"b"}));
@@ -118,7 +121,7 @@ TEST_F(SessionTest, RowsWaitKeepTheirDelayAndGoOnAfterAMissingProgram) {
 
   ASSERT_GE(report.size(), 7u);
   EXPECT_EQ(report[0], "実行しました");
-  EXPECT_TRUE(Has(report[1], "即時起動の時間帯 00:00〜23:59 の条件を満たしています。本日 12/15（火曜日）10:00"))
+  EXPECT_TRUE(Has(report[1], "即時起動の時間帯 00:00～23:59 の条件を満たしています。本日 12/15（火曜日）10:00"))
       << report[1];
   EXPECT_TRUE(Has(report[2], "ＰＧＭ1: 10:00:")) << report[2];
   EXPECT_TRUE(Has(report[2], "終了しました（終了コード 0）: " + std::string(RUNNER_PROBE) + " row1 sleep=300"))
@@ -194,7 +197,9 @@ TEST_F(SessionTest, ReportIsCp932WithCrLf) {
   const std::string bytes = ReadText("errormsg.txt");
   EXPECT_EQ(bytes.rfind(ui::Sj("実行しました") + "\r\n", 0), 0u);
   for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\n') EXPECT_TRUE(i > 0 && bytes[i - 1] == '\r') << "lone LF at " << i;
+    if (bytes[i] == '\n') {
+      EXPECT_TRUE(i > 0 && bytes[i - 1] == '\r') << "lone LF at " << i;
+    }
   }
 }
 
@@ -260,7 +265,7 @@ TEST_F(SessionTest, ShutdownAtItsTimeDropsRowsNotYetStarted) {
   EXPECT_EQ(power_.requests, std::vector<runner::PowerAction>{runner::PowerAction::PowerOff});
   EXPECT_FALSE(Find(log, "start", "row2"));
   EXPECT_TRUE(Has(report[3], "終了処理のため起動しませんでした")) << report[3];
-  EXPECT_TRUE(Has(report[7], "10:02:")) << report[7];
+  EXPECT_TRUE(Has(report[7], "2026-12-15 10:03:")) << report[7];
 }
 
 TEST_F(SessionTest, ShutdownTimeAlreadyPassedTodayMeansTomorrow) {
@@ -358,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadInput{"FewerLines", {}, 30, "30 行しかありません（49 行必要です）"},
                       BadInput{"EmptyFile", {}, 0, "0 行しかありません"},
                       BadInput{"WindowHour25", {{11, "25:00"}}, 49, "kidodata.dat の 11 行目: 「25:00」 は時刻として読めません"},
-                      BadInput{"Timer", {{10, "false"}, {13, "7時"}}, 49, "13 行目"},
+                      BadInput{"Timer", {{10, "false"}, {13, "7:5x"}}, 49, "13 行目"},
                       BadInput{"Date", {{1, "true"}, {2, "02/30"}}, 49, "2 行目: 「02/30」 は日付として読めません"},
                       BadInput{"MessageTime", {{15, "thirty"}}, 49, "15 行目"},
                       BadInput{"Delay", {{17, "x"}, {31, "true"}, {41, "1.5"}}, 49, "41 行目"}),

@@ -365,7 +365,7 @@ void Renderer::SyncForm(ui::Form& form) {
   if (view.shown_count != form.show_count()) {
     view.shown_count = form.show_count();
     window->show();
-    window->raise();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) window->raise();  // offscreen has no stacking
     window->activateWindow();
   } else if (!window->isVisible()) {
     window->show();
