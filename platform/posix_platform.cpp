@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -15,7 +16,13 @@
 
 namespace platform {
 
-std::string ToSystemPath(const std::string& cp932) { return ui::ToUtf8(cp932); }
+std::string ToSystemPath(const std::string& cp932) {
+  // ASCII is the same in both; most names (the settings files) are ASCII.
+  if (std::all_of(cp932.begin(), cp932.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return cp932;
+  }
+  return ui::ToUtf8(cp932);
+}
 std::string FromSystemPath(const std::string& utf8) { return ui::FromUtf8(utf8); }
 
 bool PosixPlatform::FileExists(const std::string& name) {
@@ -28,27 +35,24 @@ bool PosixPlatform::DeleteFile(const std::string& name) {
 }
 
 std::optional<std::string> PosixPlatform::ReadFile(const std::string& name) {
-  int fd = ::open(ToSystemPath(name).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(ToSystemPath(name).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
+  // Read straight into the result; a directory fails at the read (EISDIR).
   std::string bytes;
-  if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
-  char buf[65536];
+  size_t used = 0;
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (bytes.size() - used < 4096) bytes.resize(std::max<size_t>(bytes.size() * 2, used + 4096));
+    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
       return std::nullopt;
     }
     if (n == 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
+    used += static_cast<size_t>(n);
   }
   ::close(fd);
+  bytes.resize(used);
   return bytes;
 }
 

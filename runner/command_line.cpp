@@ -120,7 +120,10 @@ std::string FormatCommand(const Command& c) {
     return q + "\"";
   };
   std::string out = quote(c.program);
-  for (const auto& a : c.args) out += " " + quote(a);
+  for (const auto& a : c.args) {
+    out += ' ';
+    out += quote(a);
+  }
   return out;
 }
 

@@ -49,7 +49,7 @@ Decision Decide(const RunnerSettings& s, const platform::DateTime& now, const st
                             FormatTime(current);
   if (test_marker) {
     d.verdict = Verdict::TestRun;
-    d.reason = "テスト実行の指定（tstjikko.dat）があったため、起動条件を判定せずに実行しました。" + today;
+    d.reason = "テスト実行の指定（tstjikko.dat）があったため、起動条件を判定せずに実行します。" + today;
     return d;
   }
   if (s.date_given && (now.month != s.month || now.day != s.day)) {
@@ -93,6 +93,7 @@ Decision Decide(const RunnerSettings& s, const platform::DateTime& now, const st
   }
   d.verdict = cur == at ? Verdict::Run : Verdict::WaitForTimer;
   d.wait_until_minute = at;
+  if (!date_part.empty()) date_part = date_part.substr(0, date_part.size() - 3) + "の条件を満たし、";  // drop "、"
   d.reason = date_part + "タイマー起動の時刻 " + FormatTime(s.timer) +
              (cur == at ? " になりました。" : " まで待ってから実行します。") + today;
   return d;

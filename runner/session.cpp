@@ -444,8 +444,9 @@ int Session::Run() {
           const platform::DateTime due = AddSeconds(sv_.clock.Now(), int64_t{rows_[next_].delay_minutes} * 60);
           rows_[next_].due_at = FormatTime({due.hour, due.minute});
         }
-        // The first report goes out once the first program has been tried.
-        if (reported || rows_[next_ - 1].state != RowState::NotSet || next_ == kRows) {
+        // The first report goes out once the first program has been tried;
+        // an empty row changes nothing worth a new one.
+        if (rows_[next_ - 1].state != RowState::NotSet || (next_ == kRows && !reported)) {
           reported = true;
           WriteReport();
         }

@@ -111,6 +111,8 @@ TEST_F(ChooserWidgetsTest, AnUnreadableDriveGoesBackOnScreenToo) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Also when the test runner lists the tests, without the test's environment.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
