@@ -55,6 +55,10 @@ double MedianMs(std::vector<long long> v) {
   return v.empty() ? 0 : static_cast<double>(v[v.size() / 2]) / 1e6;
 }
 
+double BestMs(const std::vector<long long>& v) {
+  return v.empty() ? 0 : static_cast<double>(*std::min_element(v.begin(), v.end())) / 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,11 +104,16 @@ int main(int argc, char** argv) {
       via_runner.push_back(r);
     }
   }
+  // The median is the figure; the best of the runs shows the cost without
+  // the noise of other work on the machine.
   const double d = MedianMs(direct), r = MedianMs(via_runner);
-  std::printf("bench_runner_start: median of %d starts to the program's first instruction\n", runs);
-  std::printf("  program started directly : %8.3f ms\n", d);
-  std::printf("  started through vornakx  : %8.3f ms\n", r);
-  std::printf("  ratio                    : %8.2fx (goal <= 2x)\n", d > 0 ? r / d : 0.0);
+  const double bd = BestMs(direct), br = BestMs(via_runner);
+  std::printf("bench_runner_start: %d starts, from spawn to the program's first instruction\n", runs);
+  std::printf("                             median       best\n");
+  std::printf("  program started directly : %8.3f ms %8.3f ms\n", d, bd);
+  std::printf("  started through vornakx  : %8.3f ms %8.3f ms\n", r, br);
+  std::printf("  ratio                    : %8.2fx   %8.2fx   (goal <= 2x)\n", d > 0 ? r / d : 0.0,
+              bd > 0 ? br / bd : 0.0);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   return 0;

@@ -407,7 +407,7 @@ void TForm1::ApplyReservedWordRule() {
   const bool on = yoyakugo1_CBox.checked();
   kidojiymd_RBtn.SetEnabled(on);
   siteiymd_RBtn.SetEnabled(on);
-  siteiymd_Edit.SetEnabled(on);
+  siteiymd_Edit.SetEnabled(on && siteiymd_RBtn.checked());
 }
 
 void TForm1::ApplyMinimizeRule() { smallstart_CBox.SetEnabled(minimize_RBtn.checked()); }

@@ -6,6 +6,18 @@
 #include "ui/text.h"
 
 namespace runner {
+namespace {
+
+// ASCII reads the same in both; skipping the converter for it keeps the
+// code page tables unloaded until the first program has started.
+std::string Utf8Of(const std::string& cp932) {
+  for (char c : cp932) {
+    if (static_cast<unsigned char>(c) >= 0x80) return ui::ToUtf8(cp932);
+  }
+  return cp932;
+}
+
+}  // namespace
 
 std::vector<std::string> SplitWindowsArgs(const std::string& s) {
   std::vector<std::string> out;
@@ -63,7 +75,7 @@ std::string ReplaceYymmdd(const std::string& text, const std::string& value) {
 }
 
 std::string YymmddValue(const RunnerSettings& s, const Date& start_date) {
-  if (!s.yymmdd_is_start_date) return ui::ToUtf8(s.given_yymmdd);
+  if (!s.yymmdd_is_start_date) return Utf8Of(s.given_yymmdd);
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d%02d%02d", start_date.year % 100, start_date.month, start_date.day);
   return buf;
@@ -93,8 +105,8 @@ Command BuildCommand(const RunnerSettings& s, const ProgramRow& row, const Date&
   Command c;
   // Both lines are joined as CP932 bytes, whose path rules they were split
   // by; UTF-8 from here on, where no trail byte can pass for a "\".
-  std::string path = ui::ToUtf8(JoinProgramPath(row.directory, row.file_name));
-  std::string args = ui::ToUtf8(row.arguments);
+  std::string path = Utf8Of(JoinProgramPath(row.directory, row.file_name));
+  std::string args = Utf8Of(row.arguments);
   if (s.replace_yymmdd) {
     const std::string value = YymmddValue(s, start_date);
     path = ReplaceYymmdd(path, value);

@@ -394,7 +394,8 @@ int Session::Run() {
 
   // The shutdown time is the next one from now: today when it is still to
   // come, else tomorrow.
-  std::optional<int64_t> shutdown_due;
+  constexpr int64_t kNoShutdown = -1;
+  int64_t shutdown_due = kNoShutdown;  // clock millis
   std::string shutdown_when;
   if (s_.shutdown == ShutdownMode::AtTime) {
     const int now_s = now.hour * 3600 + now.minute * 60 + now.second;
@@ -461,8 +462,8 @@ int Session::Run() {
       if (s_.shutdown == ShutdownMode::AfterAll && !test_run) Shutdown();
       WriteReport();
     }
-    if (shutdown_due && sv_.clock.Millis() >= *shutdown_due) {
-      shutdown_due.reset();
+    if (shutdown_due != kNoShutdown && sv_.clock.Millis() >= shutdown_due) {
+      shutdown_due = kNoShutdown;
       for (size_t k = next_; k < kRows; ++k) {
         if (rows_[k].state == RowState::Planned) rows_[k].state = RowState::Dropped;
       }
@@ -478,9 +479,9 @@ int Session::Run() {
       }
       WriteReport();
     }
-    if (all_ended && !shutdown_due) break;
+    if (all_ended && shutdown_due == kNoShutdown) break;
     int64_t step = sv_.clock.PollMillis();
-    if (shutdown_due) step = std::min(step, std::max<int64_t>(1, *shutdown_due - sv_.clock.Millis()));
+    if (shutdown_due != kNoShutdown) step = std::min(step, std::max<int64_t>(1, shutdown_due - sv_.clock.Millis()));
     sv_.clock.SleepMillis(step);
   }
   return kExitOk;

@@ -2,7 +2,6 @@
 // drives, folders, files, the composed path, accept and leave, and the
 // editor's browse buttons.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFont>
 #include <QHash>
+#include <QHeaderView>
 #include <QListView>
 #include <QMouseEvent>
 #include <QSignalBlocker>
@@ -99,6 +100,9 @@ class FolderTreeWidget : public QTreeWidget {
     Place(this, model);
     setHeaderHidden(true);
     setColumnCount(1);
+    // Deep folders scroll sideways instead of being cut short.
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformRowHeights(true);
     setItemDelegate(new RowHeightDelegate(model.item_height(), this));

@@ -44,10 +44,6 @@ bool HasCaption(ui::Kind kind) {
   }
 }
 
-bool IsChooserKind(ui::Kind kind) {
-  return kind == ui::Kind::DriveComboBox || kind == ui::Kind::DirectoryOutline || kind == ui::Kind::FileListBox;
-}
-
 // Controls that size themselves to their text, so that nothing is cut.
 bool GrowsToText(ui::Kind kind) {
   return kind == ui::Kind::Label || kind == ui::Kind::CheckBox || kind == ui::Kind::RadioButton;
@@ -130,8 +126,7 @@ Renderer::FormView& Renderer::Build(ui::Form& form) {
     QWidget* widget = Create(*control, ParentWidget(*control, view));
     if (!widget) continue;
     view.widgets[control] = widget;
-    // The chooser widgets copy their own model state in.
-    if (!IsChooserKind(control->kind())) control->on_changed = [this](ui::Control& c) { Sync(c); };
+    control->on_changed = [this](ui::Control& c) { Sync(c); };
   }
   // Every widget exists now (pages too): copy the whole state in.
   for (ui::Control* control : form.controls()) Sync(*control);
