@@ -193,6 +193,20 @@ TEST_F(RendererTest, HeldLeftButtonRepeatsTheStepUntilReleased) {
   EXPECT_EQ(editor().kara_Edit.text(), held) << "no step after the release";
 }
 
+TEST_F(RendererTest, FailingHandlerEndsInTheErrorBoxNotInQt) {
+  OpenEditor();
+  editor().kara_Edit.SetText("xx");  // not a time: the step cannot read it
+  QWidget* spin = W(editor().kara_UD);
+  QTest::mouseClick(spin, Qt::RightButton, Qt::NoModifier, UpperArrow(spin));
+  ASSERT_EQ(fake.error_boxes.size(), 1u);
+  EXPECT_EQ(fake.error_boxes[0].caption, "schedule-editor");
+  EXPECT_EQ(editor().kara_Edit.text(), "xx");
+  // The window goes on taking input.
+  editor().kara_Edit.SetText("00:00");
+  QTest::mouseClick(spin, Qt::RightButton, Qt::NoModifier, UpperArrow(spin));
+  EXPECT_EQ(editor().kara_Edit.text(), "01:00");
+}
+
 TEST_F(RendererTest, DisabledSpinnerDeliversNothing) {
   OpenEditor();
   QWidget* spin = W(editor().timer_UD);
