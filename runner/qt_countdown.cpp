@@ -54,7 +54,9 @@ extern "C" __attribute__((visibility("default"))) int vornakx_qt_countdown(const
   buttons->addWidget(now);
   buttons->addWidget(cancel);
   layout->addLayout(buttons);
-  cancel->setDefault(true);
+  // Return goes ahead before a program, but never powers off by mistake.
+  (shutdown ? cancel : now)->setDefault(true);
+  dialog.setMinimumWidth(360);
 
   int result = 2;  // the close box cancels, like the button
   int left = seconds;

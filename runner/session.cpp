@@ -197,6 +197,8 @@ class Session {
   int Run();
 
  private:
+  void PlanShutdown(bool test_run);
+  bool WaitForTimer();
   void Reap();
   void TakeTurn(size_t k);
   void Shutdown();
@@ -211,6 +213,8 @@ class Session {
   Date start_date_;
   std::array<Row, kRows> rows_;
   size_t next_ = 0;
+  static constexpr int64_t kNoShutdown = -1;
+  int64_t shutdown_due_ = kNoShutdown;  // clock millis of a shutdown at its time
   bool any_started_ = false;
   bool record_written_ = false;
   std::string verdict_, reason_, shutdown_line_, record_line_;
@@ -358,6 +362,36 @@ void Session::Shutdown() {
                                : "終了処理: 要求できませんでした（" + err + "）";
 }
 
+// The shutdown at its time is the next one from now: today when it is
+// still to come, else tomorrow. A test run only tells it.
+void Session::PlanShutdown(bool test_run) {
+  std::string when;
+  shutdown_due_ = kNoShutdown;
+  if (s_.shutdown == ShutdownMode::AtTime) {
+    const platform::DateTime now = sv_.clock.Now();
+    const int now_s = now.hour * 3600 + now.minute * 60 + now.second;
+    int at_s = s_.shutdown_time.Minutes() * 60;
+    if (s_.shutdown_time.Minutes() <= now.hour * 60 + now.minute) at_s += 24 * 3600;
+    when = FormatDate(DateOf(AddSeconds(now, at_s - now_s))) + " " + FormatTime(s_.shutdown_time);
+    if (!test_run) shutdown_due_ = sv_.clock.Millis() + int64_t{at_s - now_s} * 1000;
+  }
+  shutdown_line_ = ShutdownPlan(s_, test_run, when);
+}
+
+// Waits for the minute of a timer start; false when the date changes
+// first (the clock was set forward): that minute has then passed.
+bool Session::WaitForTimer() {
+  verdict_ = "タイマー起動の時刻 " + FormatTime(s_.timer) + " まで待っています";
+  WriteReport();
+  while (true) {
+    const platform::DateTime t = sv_.clock.Now();
+    if (DateOf(t) != start_date_) return false;
+    const int left_s = decision_.wait_until_minute * 60 - (t.hour * 3600 + t.minute * 60 + t.second);
+    if (left_s <= 0) return true;
+    sv_.clock.SleepMillis(std::min<int64_t>(int64_t{left_s} * 1000, 1000));
+  }
+}
+
 int Session::Run() {
   const bool marker = sv_.files.FileExists(kMarkerFile);
   // Gone at once, also when this run goes no further: the next real start
@@ -392,38 +426,24 @@ int Session::Run() {
   notes_ = Notes(s_, start_date_);
   reason_ = decision_.reason;
 
-  // The shutdown time is the next one from now: today when it is still to
-  // come, else tomorrow.
-  constexpr int64_t kNoShutdown = -1;
-  int64_t shutdown_due = kNoShutdown;  // clock millis
-  std::string shutdown_when;
-  if (s_.shutdown == ShutdownMode::AtTime) {
-    const int now_s = now.hour * 3600 + now.minute * 60 + now.second;
-    int at_s = s_.shutdown_time.Minutes() * 60;
-    if (s_.shutdown_time.Minutes() <= now.hour * 60 + now.minute) at_s += 24 * 3600;
-    const platform::DateTime when = AddSeconds(now, at_s - now_s);
-    shutdown_when = FormatDate(DateOf(when)) + " " + FormatTime(s_.shutdown_time);
-    if (!test_run) shutdown_due = sv_.clock.Millis() + int64_t{at_s - now_s} * 1000;
-  }
-  shutdown_line_ = ShutdownPlan(s_, test_run, shutdown_when);
-
+  PlanShutdown(test_run);
   if (decision_.verdict == Verdict::NotRun) {
     verdict_ = "実行しませんでした（起動条件を満たしていません）";
     shutdown_line_ = "終了処理: 実行しないため行いません";
     WriteReport();
     return kExitOk;
   }
-  if (decision_.verdict == Verdict::WaitForTimer) {
-    verdict_ = "タイマー起動の時刻 " + FormatTime(s_.timer) + " まで待っています";
-    WriteReport();
-    while (true) {
-      const platform::DateTime t = sv_.clock.Now();
-      const int left_s = decision_.wait_until_minute * 60 - (t.hour * 3600 + t.minute * 60 + t.second);
-      // A date change while waiting (clock set forward) counts as passing.
-      if (left_s <= 0 || DateOf(t) != start_date_) break;
-      sv_.clock.SleepMillis(std::min<int64_t>(int64_t{left_s} * 1000, 1000));
+  if (decision_.verdict == Verdict::WaitForTimer && !WaitForTimer()) {
+    verdict_ = "実行しませんでした（タイマー起動の時刻を待つ間に日付が変わりました）";
+    for (auto& r : rows_) {
+      if (r.state == RowState::Planned) r.state = RowState::NotRun;
     }
+    shutdown_line_ = "終了処理: 実行しないため行いません";
+    WriteReport();
+    return kExitOk;
   }
+  // The shutdown time counts from the start of the work.
+  PlanShutdown(test_run);
   verdict_ = test_run ? "テスト実行しました（起動条件の判定はしていません）" : "実行しました";
 
   bool reported = false, completed = false;
@@ -462,8 +482,8 @@ int Session::Run() {
       if (s_.shutdown == ShutdownMode::AfterAll && !test_run) Shutdown();
       WriteReport();
     }
-    if (shutdown_due != kNoShutdown && sv_.clock.Millis() >= shutdown_due) {
-      shutdown_due = kNoShutdown;
+    if (shutdown_due_ != kNoShutdown && sv_.clock.Millis() >= shutdown_due_) {
+      shutdown_due_ = kNoShutdown;
       for (size_t k = next_; k < kRows; ++k) {
         if (rows_[k].state == RowState::Planned) rows_[k].state = RowState::Dropped;
       }
@@ -479,9 +499,11 @@ int Session::Run() {
       }
       WriteReport();
     }
-    if (all_ended && shutdown_due == kNoShutdown) break;
+    if (all_ended && shutdown_due_ == kNoShutdown) break;
     int64_t step = sv_.clock.PollMillis();
-    if (shutdown_due != kNoShutdown) step = std::min(step, std::max<int64_t>(1, shutdown_due - sv_.clock.Millis()));
+    if (shutdown_due_ != kNoShutdown) {
+      step = std::min(step, std::max<int64_t>(1, shutdown_due_ - sv_.clock.Millis()));
+    }
     sv_.clock.SleepMillis(step);
   }
   return kExitOk;

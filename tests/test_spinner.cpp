@@ -418,7 +418,9 @@ TEST_F(SpinnerTest, TwentyFourHundredShowsTheTimeErrorBox) {
   e.kara_Edit.SetText("24:00");
   e.kara_UD.LeftClick(ui::Direction::Up);
   ASSERT_EQ(fake.error_boxes.size(), 1u);
-  EXPECT_EQ(fake.error_boxes[0].text, "'24:00' \x82\xCD\x8E\x9E\x8D\x8F\x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1.");
+  // "'24:00' は時刻ではありません." in code page 932.
+  EXPECT_EQ(fake.error_boxes[0].text,
+            "'24:00' \x82\xCD\x8E\x9E\x8D\x8F\x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1.");
   EXPECT_EQ(e.kara_Edit.text(), "24:00");
 }
 

@@ -18,6 +18,9 @@ struct SplitCase {
   const char* line;
   Args expected;
 };
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.line; }
+
 
 class SplitTable : public ::testing::TestWithParam<SplitCase> {};
 
@@ -52,6 +55,9 @@ struct CommandCase {
   const char* working_dir;
   bool startable;
 };
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+
 
 class CommandTable : public ::testing::TestWithParam<CommandCase> {};
 

@@ -25,6 +25,9 @@ struct DecisionCase {
   Verdict expected;
   const char* reason_has;  // part of report line 2
 };
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const DecisionCase& c, std::ostream* os) { *os << c.name; }
+
 
 runner::RunnerSettings Settings(const std::vector<std::pair<int, std::string>>& changes) {
   auto lines = FreshLines();
@@ -122,6 +125,9 @@ struct ProblemCase {
   int line;
   const char* reason_has;
 };
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const ProblemCase& c, std::ostream* os) { *os << c.name; }
+
 
 const ProblemCase kProblems[] = {
     {"hour 25 in the window", {{11, "25:00"}}, 11, "「25:00」 は時刻として読めません"},

@@ -228,6 +228,9 @@ struct ShutdownCase {
   CountdownAnswer warning;
   std::vector<runner::PowerAction> expected;
 };
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const ShutdownCase& c, std::ostream* os) { *os << c.name; }
+
 
 class ShutdownTable : public SessionTest, public ::testing::WithParamInterface<ShutdownCase> {};
 
@@ -284,6 +287,9 @@ struct RecordCase {
   const char* line39;
   bool recorded;
 };
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
+
 
 class OnceADayRecord : public SessionTest, public ::testing::WithParamInterface<RecordCase> {};
 
@@ -340,6 +346,9 @@ struct BadInput {
   int line_count;  // lines written (49 normally)
   const char* reason_has;
 };
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
+
 
 class BadInputs : public SessionTest, public ::testing::WithParamInterface<BadInput> {};
 
