@@ -91,6 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"yymmdd given date", {{47, "true"}, {48, "siteiymd"}, {49, "991231"}, {16, "a"}, {21, "yymmdd"}},
                     "a", {"991231"}, "", true},
         // 表 is 0x95 0x5C in CP932: its second byte is not a separator.
+        // Split after the conversion: the 0x5C of 表 before a quote is no escape.
+        CommandCase{"double-byte argument before a quote", {{16, "a"}, {21, "\"\x95\x5C\" x"}}, "a", {"表", "x"}, "",
+                    true},
         CommandCase{"double-byte directory", {{16, "a"}, {26, "\\\x95\x5C\x8E\xA6"}}, "/表示/a", {}, "/表示", true}));
 
 TEST(DesktopEntry, QuotesExecAndPath) {

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 
 #include <deque>
+#include <functional>
 
 #include "runner/runner_platform.h"
 #include "runner/session.h"
@@ -24,6 +25,7 @@ class RecordingCountdown : public runner::Countdown {
   explicit RecordingCountdown(runner::Clock& clock) : clock_(clock) {}
   CountdownAnswer Run(const runner::CountdownRequest& r) override {
     requests.push_back(r);
+    if (on_request) on_request();
     CountdownAnswer a = CountdownAnswer::Elapsed;
     if (!answers.empty()) {
       a = answers.front();
@@ -34,6 +36,7 @@ class RecordingCountdown : public runner::Countdown {
   }
   std::vector<runner::CountdownRequest> requests;
   std::deque<CountdownAnswer> answers;
+  std::function<void()> on_request;
 
  private:
   runner::Clock& clock_;
@@ -75,6 +78,7 @@ class SessionTest : public runner_test::TempDirTest {
     runner::ScaledClock clock(At(start), factor);
     RecordingCountdown countdown(clock);
     countdown.answers = answers_;
+    countdown.on_request = on_countdown_;
     runner::Services services{files_, clock, countdown, power_};
     const int status = runner::RunSession(services);
     countdown_requests_ = countdown.requests;
@@ -86,6 +90,7 @@ class SessionTest : public runner_test::TempDirTest {
   runner::RunnerPlatform files_;
   RecordingPower power_;
   std::deque<CountdownAnswer> answers_;
+  std::function<void()> on_countdown_;
   std::vector<runner::CountdownRequest> countdown_requests_;
   std::vector<std::string> lines_;
   std::string log_;
@@ -131,6 +136,49 @@ TEST_F(SessionTest, RowsWaitKeepTheirDelayAndGoOnAfterAMissingProgram) {
   EXPECT_TRUE(Has(report[6], "row5 \"two words\" \"a\\\"b\"")) << report[6];
   EXPECT_EQ(report[7], "終了処理: コンピュータの電源は切りません（35 行目 syuryo3）");
   EXPECT_TRUE(power_.requests.empty());
+}
+
+// What the editor shows is the first report: written once the first program
+// has been tried, telling what each row will do.
+TEST_F(SessionTest, FirstReportComesWithTheFirstStartAndTellsThePlan) {
+  Line(lines_, 15) = "1";
+  SetRow(1, "row1 sleep=400");
+  SetRow(2, "row2", true, 1);
+  SetRow(3, "row3");
+  SetRow(5, "row5", true, 2);
+  std::vector<std::vector<std::string>> seen;  // the report at each countdown
+  on_countdown_ = [&] { seen.push_back(ReportLines()); };
+  ASSERT_EQ(Run(), runner::kExitOk);
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_TRUE(seen[0].empty()) << "no report before the first program was tried";
+  const auto& first = seen[1];
+  ASSERT_GE(first.size(), 8u);
+  EXPECT_EQ(first[0], "実行しました");
+  EXPECT_TRUE(Has(first[2], "ＰＧＭ1: 10:00:")) << first[2];
+  EXPECT_TRUE(Has(first[2], " に起動しました: " + std::string(RUNNER_PROBE) + " row1 sleep=400")) << first[2];
+  EXPECT_TRUE(Has(first[3], "ＰＧＭ2: 10:0")) << first[3];
+  EXPECT_TRUE(Has(first[3], " 頃に起動します（ＰＧＭ1 の起動から 1 分後）: ")) << first[3];
+  EXPECT_TRUE(Has(first[4], "ＰＧＭ3: ＰＧＭ2 の終了を待ってから起動します: ")) << first[4];
+  EXPECT_EQ(first[5], "ＰＧＭ4: 設定なし");
+  EXPECT_TRUE(Has(first[6], "ＰＧＭ5: ＰＧＭ4 の起動から 2 分後に起動します: ")) << first[6];
+}
+
+TEST(HeadlessCountdown, WaitsTheSecondsAndBeepsInTheLastOnes) {
+  struct Case {
+    int seconds, beep, beeps;
+  };
+  for (const Case c : {Case{5, 2, 2}, Case{3, 10, 3}, Case{4, 0, 0}, Case{0, 5, 0}}) {
+    runner::ScaledClock clock(At("2026-12-15 10:00"), kFast);
+    int beeps = 0;
+    runner::HeadlessCountdown countdown(clock, [&] { ++beeps; });
+    runner::CountdownRequest r;
+    r.seconds = c.seconds;
+    r.beep_seconds = c.beep;
+    const int64_t t0 = clock.Millis();
+    EXPECT_EQ(countdown.Run(r), CountdownAnswer::Elapsed);
+    EXPECT_GE(clock.Millis() - t0, int64_t{c.seconds} * 1000);
+    EXPECT_EQ(beeps, c.beeps) << c.seconds << "/" << c.beep;
+  }
 }
 
 TEST_F(SessionTest, CountsDownBeforeEachProgramAndACancelledRowIsSkipped) {
