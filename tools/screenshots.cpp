@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QMessageBox>
 #include <QPushButton>
@@ -117,6 +118,12 @@ int main(int argc, char** argv) {
   // The program keeps its files in the current directory: use a fresh one.
   QTemporaryDir work;
   QDir::setCurrent(work.path());
+  // A few programs and a folder for the file chooser to show.
+  QDir(work.path()).mkpath(QStringLiteral("tools"));
+  for (const char* name : {"backup.sh", "バックアップ.exe", "report.txt", "sync-data", "起動メモ.txt"}) {
+    QFile f(work.filePath(QString::fromUtf8(name)));
+    if (f.open(QIODevice::WriteOnly)) f.write("x");
+  }
 
   ShotPlatform platform;
   auto program = std::make_unique<Program>(platform);
@@ -152,6 +159,8 @@ int main(int argc, char** argv) {
 
     // The program file chooser.
     chooser.Show();
+    chooser.Dirline.Select(ui::FromUtf8(work.path().toStdString()));
+    chooser.FileLBox.Select(1);
     Save(renderer.Window(chooser), "filechooser");
     chooser.Close();
 
