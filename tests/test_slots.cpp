@@ -1,8 +1,6 @@
 // The slot chooser: saving to a slot and registering, loading a slot, and
 // the review and cancelling of the registered settings.
 #include <sys/mount.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -309,17 +307,6 @@ TEST_F(SlotsTest, AReviewWithNothingRegisteredLeavesTheEditorAsItWas) {
   EXPECT_TRUE(editor().visible());
 }
 
-// A Unix socket under `path`: it exists, but opening it to read fails, also for root.
-void MakeSocket(const std::string& path) {
-  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  ASSERT_LT(path.size(), sizeof addr.sun_path);
-  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ::close(fd);
-}
 
 // A review that fails leaves the mode where it was, so that an open Create
 // editor's save button still saves instead of cancelling the registration.
@@ -333,7 +320,7 @@ TEST_F(SlotsTest, AFailedReviewPutsTheModeBackAndNeitherDressesNorShowsTheEditor
       SCOPED_TRACE(std::string(c.name) + (editor_open ? " editor open" : " editor hidden"));
       std::filesystem::remove(dir.path() + "/kidodata.dat");
       if (c.unreadable) {
-        MakeSocket(dir.path() + "/kidodata.dat");
+        MakeUnopenableFile(dir.path() + "/kidodata.dat");
       } else {
         dir.Write("kidodata.dat", "false\r\n01/01\r\ntrue\r\n");
       }

@@ -1,8 +1,6 @@
 // The test run: the question, the marker, the runner's start, the poll for
 // its report and the report shown; and the launcher that starts the runner.
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,18 +29,6 @@ const std::string kMarkerBytes =
 
 constexpr int kSlow = 36'000'000;
 
-// A Unix socket under `name`: it exists as a file, but opening it for
-// reading fails, also for root.
-void MakeSocket(const std::string& path) {
-  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  ASSERT_LT(path.size(), sizeof addr.sun_path);
-  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ::close(fd);
-}
 
 class TestRunTest : public ProgramTest {
  protected:
@@ -205,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TestRunTest, AReportThatCannotBeOpenedEndsThePollWithTheOpenError) {
   StartTestRun(ModalResult::Yes);
-  MakeSocket(dir.path() + "/errormsg.txt");
+  MakeUnopenableFile(dir.path() + "/errormsg.txt");
   Ticks(1);
   ASSERT_EQ(fake.error_boxes.size(), 1u);
   EXPECT_EQ(fake.error_boxes[0].text, "\xcc\xa7\xb2\xd9 errormsg.txt \x82\xcd\x8a\x4a\x82\xaf\x82\xdc\x82\xb9\x82\xf1.");

@@ -195,6 +195,27 @@ int main(int argc, char** argv) {
     editor.PageControl1.SetActivePage(editor.PageControl1.pages().front());
     Save(renderer.Window(editor), "editor_review_page1");
 
+    // Cancelling the registration from the Review dressing.
+    platform.next = {{"dialog_information_registration_cancelled", Qt::Key_Return}};
+    editor.hozon_Btn.Click();
+
+    // The runner's report as the test run's poll shows it.
+    {
+      const char* report[] = {
+          "テスト実行しました（起動条件の判定はしていません）",
+          "テスト実行の指定（tstjikko.dat）があったため、起動条件を判定せずに実行します。本日 12/15（火曜日）19:36",
+          "ＰＧＭ1: 19:36:11 に起動し、19:36:11 に終了しました（終了コード 0）: /usr/bin/backup.sh",
+          "ＰＧＭ2: 設定なし", "ＰＧＭ3: 設定なし", "ＰＧＭ4: 設定なし", "ＰＧＭ5: 設定なし",
+          "終了処理: コンピュータの電源は切りません（35 行目 syuryo3）"};
+      std::string bytes;
+      for (const char* line : report) bytes += ui::Sj(line) + "\r\n";
+      platform.WriteFile("errormsg.txt", bytes);
+      main.PollActive = true;
+      main.PollTicks = 0;
+      platform.next = {{"dialog_error_runner_report", Qt::Key_Return}};
+      main.Timer1.Tick();
+    }
+
     // Nothing registered: review shows an error with OK.
     if (platform.FileExists("kidodata.dat")) platform.DeleteFile("kidodata.dat");
     platform.next = {{"dialog_error_ok_not_registered", Qt::Key_Return}};

@@ -24,14 +24,14 @@ QString MessageText(const std::string& cp932) {
   return text;
 }
 
-struct ButtonSpec {
+struct ButtonEntry {
   MsgButton flag;
   ModalResult answer;
   const char* label;  // UTF-8
 };
 
 // The dialog's buttons in the order shown.
-constexpr std::array<ButtonSpec, 4> kButtons{{
+constexpr std::array<ButtonEntry, 4> kButtons{{
     {mbYes, ModalResult::Yes, "はい(&Y)"},
     {mbNo, ModalResult::No, "いいえ(&N)"},
     {mbOK, ModalResult::OK, "OK"},
@@ -91,12 +91,12 @@ ModalResult QtPlatform::MessageDialog(const std::string& text, MsgType type, uns
   MessageBox box(IconFor(type), MessageDialogTitle(type), MessageText(text), QMessageBox::NoButton);
   box.setTextFormat(Qt::PlainText);
   std::vector<std::pair<QAbstractButton*, ModalResult>> shown;
-  for (const ButtonSpec& spec : kButtons) {
-    if (!(buttons & spec.flag)) continue;
+  for (const ButtonEntry& entry : kButtons) {
+    if (!(buttons & entry.flag)) continue;
     // One role for all keeps them in the order added, whatever the desktop's
     // button order convention.
-    QPushButton* b = box.addButton(QString::fromUtf8(spec.label), QMessageBox::ActionRole);
-    shown.emplace_back(b, spec.answer);
+    QPushButton* b = box.addButton(QString::fromUtf8(entry.label), QMessageBox::ActionRole);
+    shown.emplace_back(b, entry.answer);
   }
   auto button_for = [&](ModalResult r) -> QPushButton* {
     for (auto& [b, answer] : shown) {

@@ -55,6 +55,10 @@ class ProgramTest : public ::testing::Test {
   std::unique_ptr<Program> program;
 };
 
+// Makes `path` (UTF-8) a Unix socket: it exists, but opening it to read
+// fails, also for root (a FIFO would block instead).
+void MakeUnopenableFile(const std::string& path);
+
 // Shorthand for CP932 literals in tests.
 inline std::string Sj(std::string_view utf8) { return ui::Sj(utf8); }
 
