@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -63,7 +64,11 @@ TEST_F(RendererTest, MainWindowShowsTheModelAndItsButtonsRunTheHandlers) {
   QWidget* window = renderer->Window(main());
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->windowTitle(), U(main().caption()));
-  EXPECT_EQ(window->size(), QSize(317, 175));
+  // The model's size is the outer size: the frame (2 pixels a side on the
+  // offscreen platform) comes off the client.
+  const QSize frame = window->frameGeometry().size() - window->geometry().size();
+  EXPECT_EQ(window->frameGeometry().size(), QSize(317, 175));
+  EXPECT_EQ(window->size(), QSize(317, 175) - frame);
   auto* settei = static_cast<QPushButton*>(W(main().settei_Btn));
   EXPECT_EQ(settei->geometry(), QRect(30, 12, 249, 25));
   EXPECT_EQ(settei->text(), QString::fromUtf8("設定ファイルの作成及び登録"));
@@ -259,6 +264,33 @@ TEST_F(RendererTest, CloseBoxHidesTheEditorAndEndsTheProgramOnTheMainWindow) {
 
   renderer->Window(main())->windowHandle()->close();
   EXPECT_TRUE(program->Application.terminated());
+}
+
+TEST_F(RendererTest, WindowsHaveTheirTitleBarButtons) {
+  OpenEditor();
+  const Qt::WindowFlags main_flags = renderer->Window(main())->windowFlags();
+  for (Qt::WindowType hint : {Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                              Qt::WindowCloseButtonHint}) {
+    EXPECT_TRUE(main_flags.testFlag(hint)) << hint;
+  }
+  const Qt::WindowFlags editor_flags = renderer->Window(editor())->windowFlags();
+  EXPECT_EQ(editor_flags & Qt::WindowType_Mask, Qt::Window);
+  EXPECT_TRUE(editor_flags.testFlag(Qt::WindowCloseButtonHint));
+}
+
+TEST_F(RendererTest, AFormIsCentredAtItsFirstShowingAndLaterReappearsWhereItWasLeft) {
+  OpenEditor();
+  QWidget* window = renderer->Window(editor());
+  const QRect area = window->screen()->availableGeometry();
+  EXPECT_EQ(window->frameGeometry().size(), QSize(editor().width(), editor().height()));
+  EXPECT_LE((window->frameGeometry().center() - area.center()).manhattanLength(), 2);
+
+  window->move(area.topLeft() + QPoint(40, 30));
+  window->windowHandle()->close();  // the close box hides it
+  ASSERT_FALSE(window->isVisible());
+  OpenEditor();
+  EXPECT_EQ(window->pos(), area.topLeft() + QPoint(40, 30));
+  EXPECT_EQ(window->frameGeometry().size(), QSize(editor().width(), editor().height()));
 }
 
 TEST_F(RendererTest, DisabledFormDisablesItsWindow) {

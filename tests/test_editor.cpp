@@ -405,6 +405,80 @@ TEST_F(EditorTest, CaptionsHintsAndInitialTexts) {
       {"message_UD", "", Sj("右クリックで30秒、左クリックで1秒変化します")},
       {"kensyutu_UD", "", Sj("右クリックで30秒、左クリックで1秒変化します")},
       {"jikansa_UD5", "", Sj("右クリックで10分、左クリックで1分変化します")},
+      // Every other caption, hint and initial text, group by group.
+      {"GroupBox6", Sj("起動日設定")},
+      {"GroupBox1", Sj("起動曜日設定")},
+      {"GroupBox3", Sj("起動時間設定")},
+      {"GroupBox4", Sj("実行アプリケーション設定")},
+      {"GroupBox5", Sj("Windows終了設定")},
+      {"GroupBox2", Sj("実行メッセージ時間設定")},
+      {"GroupBox7", Sj("「一日一度だけ起動」の詳細")},
+      {"GroupBox8", Sj("タイマー起動時の自動最小化")},
+      {"GroupBox10", Sj("実行ファイル及び実行時引数における予約語")},
+      {"hozon_Btn", Sj("保存と登録")},
+      {"kidobi_CBox", Sj("起動日を指定する")},
+      {"yobi_CBox", Sj("起動曜日を指定する")},
+      {"niti_CBox", Sj("日")},
+      {"getu_CBox", Sj("月")},
+      {"ka_CBox", Sj("火")},
+      {"sui_CBox", Sj("水")},
+      {"moku_CBox", Sj("木")},
+      {"kin_CBox", Sj("金")},
+      {"do_CBox", Sj("土")},
+      {"sokuji_RBtn", Sj("即時起動")},
+      {"kara_Lbl", Sj("から")},
+      {"aida_Lbl", Sj("の間なら起動する")},
+      {"ikkai_CBox", Sj("一日一度だけ起動する")},
+      {"timer_RBtn", Sj("タイマー起動")},
+      {"ni_Lbl", Sj("に起動する")},
+      {"made_UD", "", time_hint},
+      {"timer_UD", "", time_hint},
+      {"Label2", Sj("実行ファイル")},
+      {"Label11", Sj("実行時引数")},
+      {"Label12", Sj("時間差")},
+      {"Label16", "\x82\x6f\x82\x66\x82\x6c" "3"},
+      {"Label19", "\x82\x6f\x82\x66\x82\x6c" "4"},
+      {"sansyo_Btn1", Sj("参照")},
+      {"sansyo_Btn2", Sj("参照")},
+      {"sansyo_Btn4", Sj("参照")},
+      {"sansyo_Btn5", Sj("参照")},
+      {"clear_Btn1", "\xb8\xd8\xb1"},
+      {"clear_Btn2", "\xb8\xd8\xb1"},
+      {"clear_Btn3", "\xb8\xd8\xb1"},
+      {"clear_Btn5", "\xb8\xd8\xb1"},
+      {"dokuritu_CBox2", Sj("独立実行する")},
+      {"dokuritu_CBox3", Sj("独立実行する")},
+      {"dokuritu_CBox4", Sj("独立実行する")},
+      {"jikansa_Edit2", "0"},
+      {"jikansa_Edit4", "0"},
+      {"jikansa_Edit5", "0"},
+      {"jikansa_UD2", "", Sj("右クリックで10分、左クリックで1分変化します")},
+      {"jikansa_UD3", "", Sj("右クリックで10分、左クリックで1分変化します")},
+      {"jikansa_UD4", "", Sj("右クリックで10分、左クリックで1分変化します")},
+      {"Label3", Sj("分")},
+      {"Label14", Sj("分")},
+      {"Label7", Sj("分")},
+      {"Label8", Sj("分")},
+      {"jikko2_Edit", ""},
+      {"jikko5_Edit", ""},
+      {"sw1_Edit", ""},
+      {"sw5_Edit", ""},
+      {"syuryo1_RBtn", Sj("全ての作業実行後Windowsを終了する")},
+      {"syuryo3_RBtn", Sj("Windowsを終了しない")},
+      {"timer_Edit", "00:00"},
+      {"Label4", Sj("実行までのメッセージ時間")},
+      {"Label6", Sj("秒")},
+      {"Label1", Sj("ビープ音発生時間")},
+      {"Label5", Sj("秒")},
+      {"syosai_RBtn", Sj("ＰＧＭ起動した時点でその日に起動したと見なす")},
+      {"syosai_RBtn2", Sj("全ての処理を終了した時点でその日に起動したと見なす")},
+      {"minimize_RBtn", Sj("自動最小化する")},
+      {"smallstart_CBox", Sj("最初から最小化された状態で起動する")},
+      {"nominimize_RBtn", Sj("自動最小化しない")},
+      {"reboot_RBtn", Sj("ｺﾝﾋﾟｭｰﾀを再起動する")},
+      {"yoyakugo1_CBox", Sj("yymmddを年月日を表す予約語として使用する")},
+      {"kidojiymd_RBtn", Sj("yymmddを起動時の年月日に置き換える")},
+      {"siteiymd_RBtn", Sj("置き換える年月日を指定する")},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(C(r.name).caption(), r.caption) << r.name;
@@ -435,14 +509,21 @@ TEST_F(EditorTest, CaptionsHintsAndInitialTexts) {
 }
 
 TEST_F(EditorTest, GroupsSitAtTheirPlacesAndEveryControlFitsItsParentWithoutOverlap) {
-  struct Place { const char* group; ui::Rect rect; };
+  struct Place { const char* group; const char* page; ui::Rect rect; };
   const Place places[] = {
-      {"GroupBox6", {10, 4, 295, 69}},    {"GroupBox1", {8, 80, 297, 73}},    {"GroupBox3", {313, 5, 272, 148}},
-      {"GroupBox4", {7, 158, 578, 153}},  {"GroupBox5", {16, 14, 361, 99}},   {"GroupBox2", {16, 120, 241, 73}},
-      {"GroupBox7", {264, 120, 321, 73}}, {"GroupBox8", {16, 198, 281, 99}},  {"GroupBox9", {308, 199, 277, 98}},
-      {"GroupBox10", {28, 23, 325, 162}},
+      {"GroupBox6", "TabSheet1", {10, 4, 295, 69}},    {"GroupBox1", "TabSheet1", {8, 80, 297, 73}},
+      {"GroupBox3", "TabSheet1", {313, 5, 272, 148}},  {"GroupBox4", "TabSheet1", {7, 158, 578, 153}},
+      {"GroupBox5", "TabSheet3", {16, 14, 361, 99}},   {"GroupBox2", "TabSheet3", {16, 120, 241, 73}},
+      {"GroupBox7", "TabSheet3", {264, 120, 321, 73}}, {"GroupBox8", "TabSheet3", {16, 198, 281, 99}},
+      {"GroupBox9", "TabSheet3", {308, 199, 277, 98}}, {"GroupBox10", "TabSheet2", {28, 23, 325, 162}},
   };
-  for (const Place& p : places) EXPECT_EQ(C(p.group).rect(), p.rect) << p.group;
+  for (const Place& p : places) {
+    EXPECT_EQ(C(p.group).rect(), p.rect) << p.group;
+    EXPECT_EQ(C(p.group).parent(), &C(p.page)) << p.group;
+  }
+  // The tabs, in their order: main settings, options, reserved word.
+  EXPECT_EQ(editor().PageControl1.pages(),
+            (std::vector<ui::TabSheet*>{&editor().TabSheet1, &editor().TabSheet3, &editor().TabSheet2}));
 
   auto overlap = [](const ui::Rect& a, const ui::Rect& b) {
     return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&

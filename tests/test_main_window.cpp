@@ -1,5 +1,7 @@
 // The main window: start, the editor's mode dressing, help, exit, and the
 // application's dispatch and dialogs.
+#include <filesystem>
+
 #include "tests/harness/program_fixture.h"
 #include "ui/error.h"
 
@@ -13,6 +15,8 @@ TEST_F(MainWindowTest, StartsWithItsTitleButtonsAndOnlyTheMainWindowShown) {
   EXPECT_EQ(main().caption(), Sj("プログラム自動実行　設定登録画面"));
   EXPECT_EQ(main().width(), 317);
   EXPECT_EQ(main().height(), 175);
+  EXPECT_EQ(main().font_name(), Sj("ＭＳ Ｐゴシック"));
+  EXPECT_EQ(main().font_height(), 12);
   struct Row { ui::Button& b; const char* caption; int top; int tab; };
   Row rows[] = {{main().settei_Btn, "設定ファイルの作成及び登録", 12, 0},
                 {main().test_Btn, "登録した設定のテスト実行", 36, 1},
@@ -41,9 +45,18 @@ TEST_F(MainWindowTest, EditorIsDressedForCreateAtStart) {
   EXPECT_TRUE(editor().yomidasi.visible());
 }
 
-TEST_F(MainWindowTest, CreateAfterReviewDressingRestoresCreateCaptionsAndFirstPage) {
-  main().EditMode = 2;
-  main().ApplyEditMode();
+// A Create after a Review keeps the reviewed values: the editor is not reset.
+TEST_F(MainWindowTest, CreateAfterReviewKeepsTheReviewedValuesWithCreateCaptionsAndFirstPage) {
+  main().settei_Btn.Click();
+  editor().jikko1_Edit.Type("registered.exe");
+  editor().hozon_Btn.Click();
+  fake.answers.push_back(ModalResult::Yes);
+  slots().Button1.Click();
+  ASSERT_TRUE(fake.FileExists("kidodata.dat"));
+  editor().jikko1_Edit.Type("unsaved.exe");
+
+  main().kaijo_Btn.Click();
+  ASSERT_EQ(main().EditMode, 2);
   EXPECT_EQ(editor().caption(), Sj("登録した設定の表示画面"));
   EXPECT_EQ(editor().hozon_Btn.caption(), Sj("登録した設定の解除"));
   EXPECT_FALSE(editor().yomidasi.visible());
@@ -52,10 +65,61 @@ TEST_F(MainWindowTest, CreateAfterReviewDressingRestoresCreateCaptionsAndFirstPa
   main().settei_Btn.Click();
   EXPECT_EQ(main().EditMode, 1);
   EXPECT_TRUE(editor().visible());
+  EXPECT_EQ(editor().jikko1_Edit.text(), "registered.exe");
   EXPECT_EQ(editor().PageControl1.active_page(), &editor().TabSheet1);
   EXPECT_EQ(editor().caption(), Sj("設定ファイル作成画面"));
   EXPECT_EQ(editor().hozon_Btn.caption(), Sj("保存と登録"));
   EXPECT_TRUE(editor().yomidasi.visible());
+}
+
+// Browsing elsewhere moves the current directory. The editor's save and load
+// go back to the editor's own directory first; the review, the cancelling of
+// the registration and the test run work wherever the program now is.
+TEST_F(MainWindowTest, OnlyTheEditorsFlowsGoBackToItsDirectory) {
+  const std::string home = fake.GetCurrentDir();
+  const std::string away = dir.path() + "/away";
+  std::filesystem::create_directory(away);
+  auto browse_away = [&] { ASSERT_TRUE(fake.SetCurrentDir(away)); };
+  main().settei_Btn.Click();
+  editor().jikko1_Edit.Type("saved.exe");
+
+  browse_away();
+  editor().hozon_Btn.Click();
+  fake.answers.push_back(ModalResult::No);
+  slots().Button1.Click();
+  EXPECT_TRUE(dir.Read("hozondt1.dat"));
+  EXPECT_FALSE(std::filesystem::exists(away + "/hozondt1.dat"));
+  EXPECT_EQ(fake.GetCurrentDir(), home);
+
+  browse_away();
+  editor().jikko1_Edit.Type("changed.exe");
+  editor().yomidasi.Click();
+  slots().Button1.Click();
+  EXPECT_EQ(editor().jikko1_Edit.text(), "saved.exe");
+  EXPECT_EQ(fake.GetCurrentDir(), home);
+
+  // Registered only where the program now is: the review finds it there.
+  std::filesystem::copy_file(dir.path() + "/hozondt1.dat", away + "/kidodata.dat");
+  browse_away();
+  fake.dialogs.clear();
+  main().kaijo_Btn.Click();
+  EXPECT_EQ(main().EditMode, 2);
+  EXPECT_TRUE(fake.dialogs.empty());
+  EXPECT_EQ(fake.GetCurrentDir(), away);
+
+  // Cancelling deletes the file where the program now is, not the other one.
+  std::filesystem::copy_file(dir.path() + "/hozondt1.dat", dir.path() + "/kidodata.dat");
+  editor().hozon_Btn.Click();
+  EXPECT_FALSE(std::filesystem::exists(away + "/kidodata.dat"));
+  EXPECT_TRUE(dir.Read("kidodata.dat"));
+  EXPECT_EQ(fake.GetCurrentDir(), away);
+
+  fake.answers.push_back(ModalResult::No);
+  main().test_Btn.Click();
+  EXPECT_TRUE(std::filesystem::exists(away + "/tstjikko.dat"));
+  EXPECT_FALSE(dir.Read("tstjikko.dat"));
+  EXPECT_EQ(fake.GetCurrentDir(), away);
+  EXPECT_TRUE(fake.error_boxes.empty());
 }
 
 TEST_F(MainWindowTest, HelpOpensTheHelpFileHiddenWithoutPathOrParameters) {

@@ -278,9 +278,16 @@ TEST_F(SettingsFileTest, RuleWordsForNoneOrSeveralButtonsOn) {
   e.sokuji_RBtn.SetChecked(false);          // neither start mode
   e.syuryo3_RBtn.SetChecked(false);         // no shutdown choice
   e.kidojiymd_RBtn.SetChecked(false);       // neither date
+  // Lines 39, 40 and 46 read one named button; its partner is not consulted.
+  e.syosai_RBtn.SetChecked(false);
+  e.minimize_RBtn.SetChecked(false);
+  e.shutdown_RBtn.SetChecked(false);
   editor().WriteSettingsLines();
   EXPECT_EQ(list().LineAt(9), "false");
   EXPECT_EQ(list().LineAt(34), "syuryo3");
+  EXPECT_EQ(list().LineAt(38), "false");
+  EXPECT_EQ(list().LineAt(39), "false");
+  EXPECT_EQ(list().LineAt(45), "false");
   EXPECT_EQ(list().LineAt(47), "siteiymd");
 
   list().Clear();

@@ -202,14 +202,30 @@ TEST_F(SlotsTest, LoadingReplacesValuesChangedWhileTheChooserWasOpen) {
   EXPECT_EQ(fake.dialogs.size(), 1u);  // the registration question of the save only
 }
 
-TEST_F(SlotsTest, LoadingAShortSlotShowsTheListErrorAndKeepsChoosing) {
+TEST_F(SlotsTest, ASlotThatCannotBeReadShowsItsErrorAndKeepsChoosing) {
+  struct Case { const char* name; bool unreadable; std::string error; };
+  const Case cases[] = {
+      {"unreadable", true, "\xcc\xa7\xb2\xd9 hozondt5.dat \x82\xcd\x8a\x4a\x82\xaf\x82\xdc\x82\xb9\x82\xf1."},
+      {"short", false, kListIndexError}};
   OpenEditorWith("kept.exe");
-  dir.Write("hozondt5.dat", "true\r\n12/24\r\n");
-  editor().yomidasi.Click();
-  slots().Button5.Click();
-  ASSERT_EQ(fake.error_boxes.size(), 1u);
-  EXPECT_EQ(fake.error_boxes[0].text, kListIndexError);
-  EXPECT_TRUE(slots().visible());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir.path() + "/hozondt5.dat");
+    if (c.unreadable) {
+      MakeUnopenableFile(dir.path() + "/hozondt5.dat");
+    } else {
+      dir.Write("hozondt5.dat", "true\r\n12/24\r\n");
+    }
+    fake.error_boxes.clear();
+    editor().yomidasi.Click();
+    slots().Button5.Click();
+    ASSERT_EQ(fake.error_boxes.size(), 1u);
+    EXPECT_EQ(fake.error_boxes[0].text, c.error);
+    EXPECT_TRUE(fake.dialogs.empty());
+    EXPECT_TRUE(slots().visible());
+    EXPECT_TRUE(editor().enabled());
+    slots().cancel_Btn.Click();
+  }
 }
 
 TEST_F(SlotsTest, SaveButtonWhileChoosingALoadTurnsItIntoASaveWithFreshSettings) {
@@ -250,6 +266,55 @@ TEST_F(SlotsTest, CancelAndTheCloseBoxLeaveEitherChoiceWithTheEditorEnabled) {
   }
   EXPECT_TRUE(fake.dialogs.empty());
   EXPECT_FALSE(fake.FileExists("hozondt1.dat"));
+}
+
+TEST_F(SlotsTest, TheChooserGoingAwayAtProgramEndEnablesTheEditor) {
+  OpenEditorWith("x.exe");
+  editor().hozon_Btn.Click();
+  ASSERT_FALSE(editor().enabled());
+  slots().FormDestroy();
+  EXPECT_TRUE(editor().enabled());
+}
+
+// The editor's directory is gone: the message, the editor hidden, and the
+// save and load go on in whatever directory is current.
+TEST_F(SlotsTest, SaveAndLoadGoOnInTheCurrentDirectoryWhenTheEditorsDirectoryIsGone) {
+  const std::string work = dir.path() + "/work";
+  std::filesystem::create_directory(work);
+  program.reset();
+  std::filesystem::current_path(work);
+  program = std::make_unique<Program>(fake);
+  OpenEditorWith("saved.exe");
+  ASSERT_TRUE(fake.SetCurrentDir(dir.path()));
+  std::filesystem::remove(work);
+  const std::string cannot_restore =
+      Sj("カレントディレクトリのセットに失敗しました\r\nファイル操作を正常に行えませんでした");
+
+  editor().hozon_Btn.Click();
+  ASSERT_EQ(fake.dialogs.size(), 1u);
+  EXPECT_EQ(fake.dialogs[0].text, cannot_restore);
+  EXPECT_FALSE(editor().visible());
+  EXPECT_EQ(editor().Settings->Count(), 49);
+  EXPECT_TRUE(slots().visible());
+  EXPECT_EQ(slots().msgL.caption(), kSavePrompt);
+  EXPECT_FALSE(editor().enabled());
+  fake.answers.push_back(ModalResult::No);
+  slots().Button2.Click();
+  EXPECT_EQ(Bytes("hozondt2.dat"), editor().Settings->Text());
+  EXPECT_TRUE(editor().enabled());
+
+  main().settei_Btn.Click();
+  editor().jikko1_Edit.Type("changed.exe");
+  fake.dialogs.clear();
+  editor().yomidasi.Click();
+  ASSERT_EQ(fake.dialogs.size(), 1u);
+  EXPECT_EQ(fake.dialogs[0].text, cannot_restore);
+  EXPECT_EQ(slots().msgL.caption(), kLoadPrompt);
+  ASSERT_TRUE(slots().visible());
+  slots().Button2.Click();
+  EXPECT_EQ(editor().jikko1_Edit.text(), "saved.exe");
+  EXPECT_EQ(fake.dialogs.size(), 1u);
+  EXPECT_TRUE(fake.error_boxes.empty());
 }
 
 TEST_F(SlotsTest, CancellingTheRegistrationDeletesItWithoutAskingAndHidesTheEditor) {

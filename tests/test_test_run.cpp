@@ -96,6 +96,20 @@ TEST_F(TestRunTest, YesKeepsAnEarlierMarkerAndStartsTheRunnerAlsoWithoutRegister
   EXPECT_EQ(fake.launches.size(), 2u);
 }
 
+// The host restarts its clock only when the period really changes: arming a
+// poll while the timer already ticks every 800 ms keeps its rhythm.
+TEST_F(TestRunTest, ArmingAtTheSamePeriodDoesNotRestartTheTimer) {
+  std::vector<int> periods;
+  main().Timer1.on_changed = [&](ui::Timer& t) { periods.push_back(t.interval_ms()); };
+  StartTestRun(ModalResult::Yes);
+  EXPECT_TRUE(periods.empty());
+  Ticks(101);
+  StartTestRun(ModalResult::Yes);
+  StartTestRun(ModalResult::Yes);
+  main().Timer1.on_changed = nullptr;
+  EXPECT_EQ(periods, (std::vector<int>{kSlow, 800}));
+}
+
 TEST_F(TestRunTest, TicksBeforeATestRunDoNothing) {
   dir.Write("errormsg.txt", "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\n");
   Ticks(150);
@@ -324,6 +338,22 @@ TEST_F(LaunchTest, TheRunnerStartedForRealWritesTheReportThatThePollShows) {
   EXPECT_NE(lines[4], "session " + std::to_string(::getsid(0)));
   EXPECT_EQ(lines[5], "marker yes");
   EXPECT_EQ(lines[6], "settings yes");
+}
+
+// Neither a missing runner nor a missing help file is reported; the poll
+// then gives up silently.
+TEST_F(LaunchTest, NothingIsReportedWhenTheShellFindsNothingToStart) {
+  std::filesystem::remove(bin + "/vornakx");
+  PathGuard path(bin);
+  fake.really_launch = true;
+  main().help_Btn.Click();
+  StartTestRun(ModalResult::Yes);
+  EXPECT_EQ(fake.launches.size(), 2u);
+  EXPECT_TRUE(main().PollActive);
+  Ticks(101);
+  EXPECT_FALSE(main().PollActive);
+  EXPECT_EQ(fake.dialogs.size(), 1u);  // the question only
+  EXPECT_TRUE(fake.error_boxes.empty());
 }
 
 TEST_F(LaunchTest, ASameNamedProgramInTheCurrentDirectoryDoesNotRun) {

@@ -33,11 +33,16 @@ QString g_out;
 int g_written = 0;
 
 // The picture of a window: a plain title bar with its caption over the
-// client area at the model's size (offscreen windows have no frame).
-void Save(QWidget* window, const QString& name) {
-  QApplication::processEvents();
-  const QPixmap client = window->grab();
+// client area. A form's picture has the form's outer size, as on a desktop
+// whose window manager draws this frame: the client is what is left inside.
+void Save(QWidget* window, const QString& name, QSize outer = {}) {
   const int bar = 22;
+  QApplication::processEvents();
+  if (outer.isValid()) {
+    window->resize(outer - QSize(2, bar + 1));
+    QApplication::processEvents();
+  }
+  const QPixmap client = window->grab();
   QImage image(client.width() + 2, client.height() + bar + 1, QImage::Format_RGB32);
   image.fill(QColor(0x40, 0x40, 0x40));
   QPainter p(&image);
@@ -58,6 +63,8 @@ void Save(QWidget* window, const QString& name) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
   }
 }
+
+QSize OuterSize(const ui::Form& form) { return QSize(form.width(), form.height()); }
 
 // The Qt platform that photographs each message dialog before answering it
 // with the scripted key, and starts nothing.
@@ -136,14 +143,14 @@ int main(int argc, char** argv) {
     TsForm& chooser = *program->sForm;
     ui::Application& app = program->Application;
 
-    Save(renderer.Window(main), "main");
+    Save(renderer.Window(main), "main", OuterSize(main));
 
     // The editor in Create mode, each page, as the main window opens it.
     main.settei_Btn.Click();
     const char* page_names[] = {"editor_create_page1", "editor_create_page2", "editor_create_page3"};
     for (size_t i = 0; i < editor.PageControl1.pages().size() && i < 3; ++i) {
       editor.PageControl1.SetActivePage(editor.PageControl1.pages()[i]);
-      Save(renderer.Window(editor), page_names[i]);
+      Save(renderer.Window(editor), page_names[i], OuterSize(editor));
     }
     editor.PageControl1.SetActivePage(editor.PageControl1.pages().front());
 
@@ -151,17 +158,17 @@ int main(int argc, char** argv) {
     editor.SlotAction = 1;
     ShowSlotPrompt(slot_chooser);
     slot_chooser.Show();
-    Save(renderer.Window(slot_chooser), "slots_save");
+    Save(renderer.Window(slot_chooser), "slots_save", OuterSize(slot_chooser));
     editor.SlotAction = 2;
     ShowSlotPrompt(slot_chooser);
-    Save(renderer.Window(slot_chooser), "slots_load");
+    Save(renderer.Window(slot_chooser), "slots_load", OuterSize(slot_chooser));
     slot_chooser.Close();
 
     // The program file chooser.
     chooser.Show();
     chooser.Dirline.Select(ui::FromUtf8(work.path().toStdString()));
     chooser.FileLBox.Select(1);
-    Save(renderer.Window(chooser), "filechooser");
+    Save(renderer.Window(chooser), "filechooser", OuterSize(chooser));
     chooser.Close();
 
     // Dialogs of the real flows: save to slot 3 and register.
@@ -193,7 +200,7 @@ int main(int argc, char** argv) {
       editor.Show();
     }
     editor.PageControl1.SetActivePage(editor.PageControl1.pages().front());
-    Save(renderer.Window(editor), "editor_review_page1");
+    Save(renderer.Window(editor), "editor_review_page1", OuterSize(editor));
 
     // Cancelling the registration from the Review dressing.
     platform.next = {{"dialog_information_registration_cancelled", Qt::Key_Return}};

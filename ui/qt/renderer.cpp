@@ -119,7 +119,7 @@ Renderer::FormView& Renderer::Build(ui::Form& form) {
   font.setFamilies(FontFamilies(form.font_name()));
   font.setPixelSize(form.font_height() > 0 ? form.font_height() : 12);
   window->setFont(font);
-  window->resize(form.width(), form.height());
+  window->SetOuterSize(QSize(form.width(), form.height()));
   view.window = window;
 
   for (ui::Control* control : form.controls()) {

@@ -7,6 +7,14 @@
 
 namespace ui::qt {
 
+namespace {
+
+// How long a window waits for the window manager to tell its frame.
+constexpr int kFramePollMs = 50;
+constexpr int kFramePolls = 40;
+
+}  // namespace
+
 std::optional<ui::MouseButton> ToModelButton(Qt::MouseButton button) {
   switch (button) {
     case Qt::LeftButton: return ui::MouseButton::Left;
@@ -124,7 +132,44 @@ void UpDownWidget::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
 }
 
-FormWindow::FormWindow() : QWidget(nullptr, Qt::Window) {}
+FormWindow::FormWindow() : QWidget(nullptr, Qt::Window) {
+  frame_poll_.setInterval(kFramePollMs);
+  QObject::connect(&frame_poll_, &QTimer::timeout, this, [this] {
+    FitToFrame();
+    if (fitted_ || ++frame_polls_ >= kFramePolls) frame_poll_.stop();
+  });
+}
+
+void FormWindow::SetOuterSize(QSize size) {
+  outer_ = size;
+  fitted_ = false;
+  resize(size);
+}
+
+void FormWindow::FitToFrame() {
+  if (fitted_ || outer_.isEmpty() || !isVisible()) return;
+  const QSize frame = frameGeometry().size() - geometry().size();
+  if (frame.width() <= 0 && frame.height() <= 0) return;  // no frame, or not known yet
+  fitted_ = true;
+  frame_poll_.stop();
+  resize(outer_ - frame);
+}
+
+void FormWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FitToFrame();
+  if (!fitted_ && frame_polls_ == 0) frame_poll_.start();
+}
+
+void FormWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  FitToFrame();
+}
+
+void FormWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitToFrame();
+}
 
 void FormWindow::closeEvent(QCloseEvent* event) {
   event->ignore();

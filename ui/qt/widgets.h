@@ -129,13 +129,30 @@ class UpDownWidget : public QWidget {
 
 // Top-level window of a form. The close box never closes it directly: it is
 // reported, and the model decides (hide, or end the program).
+// Forms give their outer size, frame included. The frame is the window
+// manager's and known only once the window is on the screen; then the
+// client shrinks by it, once. Without a frame (no window manager) the
+// client keeps the whole size.
 class FormWindow : public QWidget {
  public:
   FormWindow();
   std::function<void()> on_close_box;
+  // Sets the size the window is to have with its frame.
+  void SetOuterSize(QSize size);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void FitToFrame();
+
+  QSize outer_;
+  bool fitted_ = false;
+  QTimer frame_poll_;  // the frame may arrive after the first show
+  int frame_polls_ = 0;
 };
 
 }  // namespace ui::qt
