@@ -273,6 +273,73 @@ TEST_F(SettingsFileTest, EveryLineComesFromItsControl) {
   EXPECT_EQ(Bytes("hozondt1.dat"), Join(kEverythingElseLines));
 }
 
+// One control away from the fresh editor moves exactly its own line, and
+// that line read into a fresh editor moves exactly that control back: no
+// two lines can trade places unnoticed, even where their words are equal.
+TEST_F(SettingsFileTest, EachControlOwnsExactlyItsLine) {
+  struct LineCase {
+    int line;
+    std::function<void(TForm1&)> set;
+    std::string value;
+  };
+  std::vector<LineCase> cases = {
+      {1, [](TForm1& e) { e.kidobi_CBox.SetChecked(true); }, "true"},
+      {2, [](TForm1& e) { e.kidobi_Edit.SetText("03/04"); }, "03/04"},
+      {10, [](TForm1& e) { e.timer_RBtn.SetChecked(true); }, "false"},
+      {11, [](TForm1& e) { e.kara_Edit.SetText("01:11"); }, "01:11"},
+      {12, [](TForm1& e) { e.made_Edit.SetText("02:22"); }, "02:22"},
+      {13, [](TForm1& e) { e.timer_Edit.SetText("03:33"); }, "03:33"},
+      {14, [](TForm1& e) { e.kensyutu_Edit.SetText("44"); }, "44"},
+      {15, [](TForm1& e) { e.message_Edit.SetText("55"); }, "55"},
+      {35, [](TForm1& e) { e.syuryo1_RBtn.SetChecked(true); }, "syuryo1"},
+      {35, [](TForm1& e) { e.syuryo2_RBtn.SetChecked(true); }, "syuryo2"},
+      {36, [](TForm1& e) { e.syuryo2_Edit.SetText("05:06"); }, "05:06"},
+      {37, [](TForm1& e) { e.yobi_CBox.SetChecked(true); }, "true"},
+      {38, [](TForm1& e) { e.ikkai_CBox.SetChecked(true); }, "true"},
+      {39, [](TForm1& e) { e.syosai_RBtn2.SetChecked(true); }, "true"},
+      {40, [](TForm1& e) { e.nominimize_RBtn.SetChecked(true); }, "false"},
+      {45, [](TForm1& e) { e.smallstart_CBox.SetChecked(true); }, "true"},
+      {46, [](TForm1& e) { e.reboot_RBtn.SetChecked(true); }, "false"},
+      {47, [](TForm1& e) { e.yoyakugo1_CBox.SetChecked(true); }, "true"},
+      {48, [](TForm1& e) { e.siteiymd_RBtn.SetChecked(true); }, "siteiymd"},
+      {49, [](TForm1& e) { e.siteiymd_Edit.SetText("991231"); }, "991231"},
+  };
+  const char* days[] = {"niti_CBox", "getu_CBox", "ka_CBox", "sui_CBox", "moku_CBox", "kin_CBox", "do_CBox"};
+  for (int d = 0; d < 7; ++d) {
+    const std::string name = days[d];
+    cases.push_back({3 + d, [name](TForm1& e) { static_cast<ui::CheckBox*>(e.Find(name))->SetChecked(true); }, "true"});
+  }
+  for (int r = 1; r <= 5; ++r) {
+    const std::string n = std::to_string(r);
+    cases.push_back({15 + r, [r, n](TForm1& e) { e.jikko_Edit[r]->SetText("p" + n + ".exe"); }, "p" + n + ".exe"});
+    cases.push_back({20 + r, [r, n](TForm1& e) { e.sw_Edit[r]->SetText("-a" + n); }, "-a" + n});
+    // A directory with an empty file name moves the directory line only.
+    cases.push_back({25 + r, [r, n](TForm1& e) { e.jikko_Edit[r]->SetText("D:\\d" + n + "\\"); }, "D:\\d" + n});
+  }
+  for (int r = 2; r <= 5; ++r) {
+    cases.push_back({29 + r, [r](TForm1& e) { e.dokuritu_CBox[r]->SetChecked(true); }, "true"});
+    cases.push_back({39 + r, [r](TForm1& e) { e.jikansa_Edit[r]->SetText(std::to_string(r * 11)); },
+                     std::to_string(r * 11)});
+  }
+  const std::vector<std::string> fresh = SplitLines(ReadSourceFile("tests/data/fresh.dat"));
+  ASSERT_EQ(fresh.size(), 49u);
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE("line " + std::to_string(c.line) + " = " + c.value);
+    Restart();
+    c.set(editor());
+    editor().ApplyAllRules();
+    const Snapshot changed = Snap(editor());
+    SaveEditor("hozondt1.dat");
+    std::vector<std::string> expected = fresh;
+    expected[c.line - 1] = c.value;
+    EXPECT_EQ(list().lines(), expected);
+
+    Restart();
+    LoadEditor("hozondt1.dat");
+    ExpectSameControls(changed, Snap(editor()));
+  }
+}
+
 TEST_F(SettingsFileTest, RuleWordsForNoneOrSeveralButtonsOn) {
   TForm1& e = editor();
   e.sokuji_RBtn.SetChecked(false);          // neither start mode
