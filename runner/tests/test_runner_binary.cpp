@@ -168,4 +168,19 @@ TEST_F(BinaryTest, InstallAndRemoveAutostartForTheCurrentDirectory) {
   ::unsetenv("XDG_CONFIG_HOME");
 }
 
+// The entry names the directory as the file system spells it, also where
+// the name holds a character the settings' code page has no place for.
+TEST_F(BinaryTest, AutostartKeepsADirectoryNameOutsideTheCodePage) {
+  ::setenv("XDG_CONFIG_HOME", Path("cfg").c_str(), 1);
+  const std::string work = Path("caf\xC3\xA9");  // café
+  std::filesystem::create_directory(work);
+  ASSERT_EQ(::chdir(work.c_str()), 0);
+  const Result r = Vornakx({"--install-autostart"});
+  ASSERT_EQ(::chdir(dir_.c_str()), 0);
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string entry = ReadText("cfg/autostart/vornakx.desktop");
+  EXPECT_NE(entry.find("\nPath=" + work + "\n"), std::string::npos) << entry;
+}
+
 }  // namespace
