@@ -12,7 +12,6 @@
 #include "runner/countdown_module.h"
 #include "runner/runner_platform.h"
 #include "runner/session.h"
-#include "ui/text.h"
 
 namespace {
 
@@ -20,6 +19,13 @@ std::string SelfPath() {
   char buf[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string("vornakx");
+}
+
+// The current directory as the file system spells it: the entry must name
+// it exactly, also where the settings' code page has no place for a letter.
+std::string CurrentDir() {
+  char buf[PATH_MAX];
+  return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
 }
 
 std::string DirOf(const std::string& path) {
@@ -52,7 +58,7 @@ int main(int argc, char** argv) {
     case runner::Options::Mode::RemoveAutostart: {
       std::string message;
       const bool ok = options.mode == runner::Options::Mode::InstallAutostart
-                          ? runner::InstallAutostart(SelfPath(), ui::ToUtf8(files.GetCurrentDir()), message)
+                          ? runner::InstallAutostart(SelfPath(), CurrentDir(), message)
                           : runner::RemoveAutostart(message);
       std::printf("%s\n", message.c_str());
       return ok ? 0 : 1;

@@ -41,10 +41,11 @@ std::string Pgm(int index) { return "ＰＧＭ" + std::to_string(index + 1); }
 // directory locked after the runner has gone.
 class DirectoryLock {
  public:
-  bool Acquire() {
+  // 0, or the errno: EWOULDBLOCK while another runner holds the lock.
+  int Acquire() {
     fd_ = ::open(kLockFile, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) return false;
-    return ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    if (fd_ < 0) return errno;
+    return ::flock(fd_, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
   }
   ~DirectoryLock() {
     if (fd_ >= 0) ::close(fd_);
@@ -398,10 +399,16 @@ int Session::Run() {
   // must evaluate the conditions again.
   if (marker) sv_.files.DeleteFile(kMarkerFile);
   DirectoryLock lock;
-  if (!lock.Acquire()) {
+  const int lock_error = lock.Acquire();
+  if (lock_error == EWOULDBLOCK) {
     WriteProblemReport("実行しませんでした（この作業フォルダでは既に vornakx が動いています）",
                        "同時に動けるのは 1 つだけです。先に動いている vornakx が終わってからやり直してください");
     return kExitBusy;
+  }
+  if (lock_error != 0) {
+    WriteProblemReport("実行しませんでした（この作業フォルダで vornakx を動かせません）",
+                       std::string(kLockFile) + " を作れません（" + std::strerror(lock_error) + "）");
+    return kExitBadSettings;
   }
   Loaded loaded = LoadSettings(sv_.files);
   if (!loaded.settings) {

@@ -24,7 +24,7 @@ inline constexpr const char* kLockFile = "vornakx.lock";
 
 // Exit statuses.
 inline constexpr int kExitOk = 0;          // ran, or decided not to run
-inline constexpr int kExitBadSettings = 1;  // kidodata.dat missing or unreadable
+inline constexpr int kExitBadSettings = 1;  // kidodata.dat or the lock file unusable
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitBusy = 3;         // another runner works in this directory
 

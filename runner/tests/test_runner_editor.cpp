@@ -109,6 +109,7 @@ TEST_F(EditorWithRunner, ShowsTheReportOfTheRealRunner) {
   EXPECT_EQ(shown[0], "実行しませんでした（起動条件を満たしていません）");
   EXPECT_EQ(shown[1].rfind("起動日 " + NotToday() + " ではありません。", 0), 0u) << shown[1];
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/probe.log"));
+  EXPECT_TRUE(WaitUntilNoRunner()) << "the runner ends once it has nothing to do";
 }
 
 }  // namespace

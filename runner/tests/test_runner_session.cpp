@@ -457,6 +457,17 @@ TEST_F(SessionTest, SecondRunnerInTheSameDirectoryReportsTheFirst) {
   EXPECT_GE(report.size(), 7u);
 }
 
+// A lock that cannot be taken for another reason is not another runner.
+TEST_F(SessionTest, ALockFileThatCannotBeOpenedIsNotABusyDirectory) {
+  SetRow(1, "row1");
+  std::filesystem::create_directory(Path("vornakx.lock"));
+  EXPECT_EQ(Run(), runner::kExitBadSettings);
+  EXPECT_TRUE(log.empty());
+  ASSERT_GE(report.size(), 7u);
+  EXPECT_FALSE(Has(report[0], "既に vornakx が動いています")) << report[0];
+  EXPECT_TRUE(Has(report[1], "vornakx.lock")) << report[1];
+}
+
 TEST_F(SessionTest, AProgramStillRunningDoesNotKeepTheLock) {
   // The runner ends at the shutdown time while row 1 runs on.
   Line(lines_, 35) = "syuryo2";
