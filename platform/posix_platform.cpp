@@ -142,10 +142,7 @@ bool PosixPlatform::SetCurrentDir(const std::string& dir) {
   return ::chdir(ToSystemPath(dir).c_str()) == 0;
 }
 
-DateTime PosixPlatform::Now() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm {};
-  ::localtime_r(&t, &tm);
+DateTime ToDateTime(const std::tm& tm) {
   DateTime d;
   d.year = tm.tm_year + 1900;
   d.month = tm.tm_mon + 1;
@@ -155,6 +152,13 @@ DateTime PosixPlatform::Now() {
   d.second = tm.tm_sec;
   d.weekday = tm.tm_wday;
   return d;
+}
+
+DateTime PosixPlatform::Now() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm {};
+  ::localtime_r(&t, &tm);
+  return ToDateTime(tm);
 }
 
 }  // namespace platform

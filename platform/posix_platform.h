@@ -3,6 +3,8 @@
 // clock through POSIX. Names cross the seam as CP932 and are converted to
 // the file system's UTF-8 at the system call. Dialogs and sound are left to
 // the host (the Qt services, or the tests' fake).
+#include <ctime>
+
 #include "platform/platform.h"
 
 namespace platform {
@@ -27,6 +29,9 @@ class PosixPlatform : public Platform {
   std::optional<std::vector<DirEntry>> ListDirectory(const std::string& dir) override;
   char Separator() override { return '/'; }
 };
+
+// A broken-down C time as the seam's date and time.
+DateTime ToDateTime(const std::tm& tm);
 
 // CP932 name -> the file system's UTF-8 name.
 std::string ToSystemPath(const std::string& cp932);

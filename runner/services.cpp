@@ -1,5 +1,7 @@
 #include "runner/services.h"
 
+#include "platform/posix_platform.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -19,25 +21,13 @@ int64_t SteadyNs() {
       .count();
 }
 
-platform::DateTime FromTm(const std::tm& tm) {
-  platform::DateTime t;
-  t.year = tm.tm_year + 1900;
-  t.month = tm.tm_mon + 1;
-  t.day = tm.tm_mday;
-  t.hour = tm.tm_hour;
-  t.minute = tm.tm_min;
-  t.second = tm.tm_sec;
-  t.weekday = tm.tm_wday;
-  return t;
-}
-
 }  // namespace
 
 platform::DateTime SystemClock::Now() {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   ::localtime_r(&now, &tm);
-  return FromTm(tm);
+  return platform::ToDateTime(tm);
 }
 
 int64_t SystemClock::Millis() { return SteadyNs() / 1000000; }
@@ -57,7 +47,7 @@ platform::DateTime AddSeconds(const platform::DateTime& t, int64_t seconds) {
   const std::time_t base = ::timegm(&tm) + static_cast<std::time_t>(seconds);
   std::tm out{};
   ::gmtime_r(&base, &out);
-  return FromTm(out);
+  return platform::ToDateTime(out);
 }
 
 ScaledClock::ScaledClock(const platform::DateTime& start, double factor)
