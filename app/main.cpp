@@ -3,6 +3,7 @@
 // closed. The program reads no command line and no environment of its own.
 #include <QApplication>
 #include <memory>
+#include <string>
 
 #include "app/program.h"
 #include "platform/qt/qt_platform.h"
@@ -11,8 +12,8 @@
 int main() {
   // Qt's own arguments are not taken from the command line either.
   int qt_argc = 1;
-  char program_name[] = "schedule-editor";
-  char* qt_argv[] = {program_name, nullptr};
+  std::string program_name = kApplicationTitle;
+  char* qt_argv[] = {program_name.data(), nullptr};
   QApplication qapp(qt_argc, qt_argv);
 
   platform::QtPlatform platform;

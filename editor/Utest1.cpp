@@ -22,6 +22,7 @@ TForm1::TForm1(Program& program) : ui::Form(program.Application, "Form1"), progr
   sw_Edit = {nullptr, &sw1_Edit, &sw2_Edit, &sw3_Edit, &sw4_Edit, &sw5_Edit};
   dokuritu_CBox = {nullptr, nullptr, &dokuritu_CBox2, &dokuritu_CBox3, &dokuritu_CBox4, &dokuritu_CBox5};
   jikansa_Edit = {nullptr, nullptr, &jikansa_Edit2, &jikansa_Edit3, &jikansa_Edit4, &jikansa_Edit5};
+  jikansa_UD = {nullptr, nullptr, &jikansa_UD2, &jikansa_UD3, &jikansa_UD4, &jikansa_UD5};
 
   BuildLayout();
   WireHandlers();
@@ -137,7 +138,6 @@ void TForm1::BuildLayout() {
     const char* row_caption[] = {nullptr, "ＰＧＭ１", "ＰＧＭ2", "ＰＧＭ3", "ＰＧＭ4", "ＰＧＭ5"};
     ui::Button* browse[] = {nullptr, &sansyo_Btn1, &sansyo_Btn2, &sansyoBtn3, &sansyo_Btn4, &sansyo_Btn5};
     ui::Button* clear[] = {nullptr, &clear_Btn1, &clear_Btn2, &clear_Btn3, &clear_Btn4, &clear_Btn5};
-    ui::UpDown* delay_ud[] = {nullptr, nullptr, &jikansa_UD2, &jikansa_UD3, &jikansa_UD4, &jikansa_UD5};
     ui::Label* unit[] = {nullptr, nullptr, &Label3, &Label14, &Label7, &Label8};
     int tab = 0;
     for (int row = 1; row <= 5; ++row) {
@@ -155,14 +155,14 @@ void TForm1::BuildLayout() {
       const int top = 32 + 24 * (row - 1);
       Place({
           {*jikansa_Edit[row], nullptr, {510, top, 32, kEditH}, tab++},
-          {*delay_ud[row], nullptr, {542, top, kSpinW, kEditH}, tab++},
+          {*jikansa_UD[row], nullptr, {542, top, kSpinW, kEditH}, tab++},
           {*unit[row], "分", {560, top + 4, 12, kLabelH}, -1},
       });
       jikansa_Edit[row]->SetText("0", false);
       jikansa_Edit[row]->SetReadOnly(true);
       jikansa_Edit[row]->SetAccessibleName(ui::Sj("ＰＧＭ" + std::to_string(row) + " 時間差（分）"));
-      delay_ud[row]->SetHint(ui::Sj(kDelayHint));
-      delay_ud[row]->SetAccessibleName(ui::Sj("ＰＧＭ" + std::to_string(row) + " 時間差の増減"));
+      jikansa_UD[row]->SetHint(ui::Sj(kDelayHint));
+      jikansa_UD[row]->SetAccessibleName(ui::Sj("ＰＧＭ" + std::to_string(row) + " 時間差の増減"));
     }
     for (int row = 1; row <= 5; ++row) {
       jikko_Edit[row]->SetAccessibleName(ui::Sj("ＰＧＭ" + std::to_string(row) + " 実行ファイル"));
@@ -396,10 +396,9 @@ void TForm1::ApplyShutdownTimeRule() {
 }
 
 void TForm1::ApplyDelayRule() {
-  ui::UpDown* spinners[] = {nullptr, nullptr, &jikansa_UD2, &jikansa_UD3, &jikansa_UD4, &jikansa_UD5};
   for (int row = 2; row <= 5; ++row) {
     jikansa_Edit[row]->SetEnabled(dokuritu_CBox[row]->checked());
-    spinners[row]->SetEnabled(dokuritu_CBox[row]->checked());
+    jikansa_UD[row]->SetEnabled(dokuritu_CBox[row]->checked());
   }
 }
 
@@ -430,10 +429,10 @@ void TForm1::RestoreWorkDir() {
   Close();
 }
 
-
 // --- Spinners -------------------------------------------------------------
-// Each handler steps its own field's text and writes the field once at the
-// end; a text that cannot be read ends the handler before anything is written.
+// Each handler steps its own field's text and writes the result once; a text
+// that cannot be read ends the handler before the field changes. An empty
+// date field first becomes 12/31.
 
 namespace {
 constexpr const char* kEmptyDate = "12/31";

@@ -157,6 +157,7 @@ class TForm1 : public ui::Form {
   std::array<ui::Edit*, 6> sw_Edit{};
   std::array<ui::CheckBox*, 6> dokuritu_CBox{};
   std::array<ui::Edit*, 6> jikansa_Edit{};
+  std::array<ui::UpDown*, 6> jikansa_UD{};
 
   // --- Fields --------------------------------------------------------------
   std::unique_ptr<StartupSettings> Settings;  // the program's StartupSettings
@@ -250,7 +251,7 @@ class TForm1 : public ui::Form {
  private:
   void BuildLayout();
   void WireHandlers();
-  // The step operations applied to one field; each writes the field once.
+  // The step operations applied to one field; each writes its result to the field.
   void StepTimeField(ui::Edit& field, std::int16_t minutes);
   void StepDateField(ui::Edit& field, std::int16_t days);
   void StepMonthField(ui::Edit& field);

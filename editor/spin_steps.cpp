@@ -145,8 +145,7 @@ int DayOfDate(const std::string& text, int year) { return ReadDate(text, year).d
 int DaysInMonth(int month) { return (month >= 1 && month <= 12) ? kMonthDays[month - 1] : 0; }
 
 std::string StepMonth(const std::string& text, int year) {
-  const int month = MonthOfDate(text, year);
-  const int day = DayOfDate(text, year);
+  const auto [month, day] = ReadDate(text, year);
   const int cur = DaysInMonth(month);
   const int next = DaysInMonth(month == 12 ? 1 : month + 1);
   const int days = next < day ? cur + next - day : cur;

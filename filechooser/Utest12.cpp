@@ -73,11 +73,7 @@ void TsForm::DirlineChange() {
 void TsForm::FileLBoxChange() {
   const char sep = Separator();
   ChosenFile = ui::NamePart(FileLBox.file_name(), sep);
-  if (ui::EndsWithSeparator(ChosenDir, sep)) {
-    Pass_Edit.SetText(ChosenDir + ChosenFile);
-  } else {
-    Pass_Edit.SetText(ChosenDir + sep + ChosenFile);
-  }
+  Pass_Edit.SetText(ui::JoinPath(ChosenDir, ChosenFile, sep));
 }
 
 void TsForm::DriveCBoxChange() {

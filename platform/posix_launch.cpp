@@ -54,13 +54,6 @@ bool IsRegularFile(const std::string& path) {
 
 bool IsProgram(const std::string& path) { return IsRegularFile(path) && ::access(path.c_str(), X_OK) == 0; }
 
-bool EndsWithExe(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string tail = name.substr(name.size() - 4);
-  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return tail == ".exe";
-}
-
 std::string OwnDirectory() {
   std::string buf(4096, '\0');
   ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
@@ -84,22 +77,12 @@ std::string Join(const std::string& dir, const std::string& name) {
 }
 
 // Where programs are looked for: this program's own directory, then the
-// absolute entries of PATH. Empty and relative entries of PATH would mean
-// the current directory and are skipped.
+// absolute entries of PATH.
 std::vector<std::string> ProgramDirectories() {
   std::vector<std::string> dirs;
   std::string own = OwnDirectory();
   if (!own.empty()) dirs.push_back(own);
-  const char* path = std::getenv("PATH");
-  std::string list = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t colon = list.find(':', start);
-    if (colon == std::string::npos) colon = list.size();
-    std::string entry = list.substr(start, colon - start);
-    if (!entry.empty() && entry.front() == '/') dirs.push_back(entry);
-    start = colon + 1;
-  }
+  for (std::string& entry : AbsolutePathEntries()) dirs.push_back(std::move(entry));
   return dirs;
 }
 
@@ -151,6 +134,28 @@ void SpawnDetached(const std::vector<std::string>& args, const std::string& dire
 }
 
 }  // namespace
+
+bool EndsWithExe(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string tail = name.substr(name.size() - 4);
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".exe";
+}
+
+std::vector<std::string> AbsolutePathEntries() {
+  std::vector<std::string> dirs;
+  const char* path = std::getenv("PATH");
+  std::string list = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t colon = list.find(':', start);
+    if (colon == std::string::npos) colon = list.size();
+    std::string entry = list.substr(start, colon - start);
+    if (!entry.empty() && entry.front() == '/') dirs.push_back(entry);
+    start = colon + 1;
+  }
+  return dirs;
+}
 
 void PosixPlatform::ShellExecute(const std::string& file, const std::string& parameters,
                                  const std::string& directory, ShowCommand) {

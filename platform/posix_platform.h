@@ -4,6 +4,8 @@
 // the file system's UTF-8 at the system call. Dialogs and sound are left to
 // the host (the Qt services, or the tests' fake).
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -37,5 +39,11 @@ DateTime ToDateTime(const std::tm& tm);
 std::string ToSystemPath(const std::string& cp932);
 // The file system's UTF-8 name -> CP932.
 std::string FromSystemPath(const std::string& utf8);
+
+// Whether a name ends in ".exe", letter case ignored.
+bool EndsWithExe(const std::string& name);
+// The absolute entries of PATH in order (the usual list when it is unset).
+// Empty and relative entries would mean the current directory and are left out.
+std::vector<std::string> AbsolutePathEntries();
 
 }  // namespace platform

@@ -11,9 +11,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "platform/posix_platform.h"
 #include "runner/command_line.h"
 #include "settings/StartupSettings.h"
 #include "ui/error.h"
@@ -55,34 +55,18 @@ class DirectoryLock {
   int fd_ = -1;
 };
 
-bool EndsWithExe(const std::string& p) {
-  if (p.size() < 4) return false;
-  std::string tail = p.substr(p.size() - 4);
-  std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
-  return tail == ".exe";
-}
-
 // Finds the file that a command starts; "" with `why` set when there is none.
 // A bare name is looked up on PATH only, never in the current directory.
 std::string Resolve(const Command& c, std::string& why) {
   std::vector<std::string> candidates;
   auto add = [&](const std::string& p) {
     candidates.push_back(p);
-    if (EndsWithExe(p)) candidates.push_back(p.substr(0, p.size() - 4));
+    if (platform::EndsWithExe(p)) candidates.push_back(p.substr(0, p.size() - 4));
   };
   if (c.program.find('/') != std::string::npos) {
     add(c.program);
   } else {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
-    size_t pos = 0;
-    while (pos <= dirs.size()) {
-      size_t end = dirs.find(':', pos);
-      if (end == std::string::npos) end = dirs.size();
-      // Relative entries would search the current directory.
-      if (end > pos && dirs[pos] == '/') add(dirs.substr(pos, end - pos) + "/" + c.program);
-      pos = end + 1;
-    }
+    for (const std::string& dir : platform::AbsolutePathEntries()) add(dir + "/" + c.program);
   }
   bool saw_dir = false, saw_noexec = false;
   for (const auto& p : candidates) {

@@ -16,6 +16,9 @@
 // the very end adds no empty line; the first NUL ends the text.
 std::vector<std::string> SplitLines(std::string_view bytes);
 
+// The registered settings, in the current directory: the file the runner reads.
+inline constexpr const char* kRegisteredFile = "kidodata.dat";
+
 class StartupSettings {
  public:
   explicit StartupSettings(platform::Platform& platform) : platform_(platform) {}

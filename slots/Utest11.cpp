@@ -2,6 +2,7 @@
 
 #include "app/program.h"
 #include "editor/Utest1.h"
+#include "settings/StartupSettings.h"
 #include "ui/application.h"
 #include "ui/text.h"
 
@@ -10,10 +11,6 @@ using platform::mbOK;
 using platform::mbYes;
 using platform::ModalResult;
 using platform::MsgType;
-
-namespace {
-constexpr const char* kRegisteredFile = "kidodata.dat";
-}  // namespace
 
 TForm2::TForm2(Program& program) : ui::Form(program.Application, "Form2"), program_(program) {
   program.Application.AddForm(*this);

@@ -3,6 +3,7 @@
 #include "app/Utest3.h"
 #include "app/program.h"
 #include "editor/Utest1.h"
+#include "settings/StartupSettings.h"
 #include "slots/Utest11.h"
 #include "ui/application.h"
 #include "ui/text.h"
@@ -24,7 +25,7 @@ void TForm1::hozon_BtnClick() {
   }
   // Review: cancel the registration. The file is deleted where the review
   // found it, in the current directory; a file already gone is no failure.
-  SlotFileName = "kidodata.dat";
+  SlotFileName = kRegisteredFile;
   program_.Application.platform().DeleteFile(SlotFileName);
   program_.Application.MessageDlg(ui::Sj("登録を解除しました"), platform::MsgType::Information, platform::mbOK);
   Close();

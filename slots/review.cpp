@@ -2,13 +2,14 @@
 #include "app/Utest3.h"
 #include "app/program.h"
 #include "editor/Utest1.h"
+#include "settings/StartupSettings.h"
 #include "ui/application.h"
 #include "ui/text.h"
 
 void TForm3::kaijo_BtnClick() {
   ui::Application& app = program_.Application;
   TForm1& editor = *program_.Form1;
-  RegisteredFile = "kidodata.dat";
+  RegisteredFile = kRegisteredFile;
   if (!app.platform().FileExists(RegisteredFile)) {
     app.MessageDlg(ui::Sj("現在設定データは登録されていません"), platform::MsgType::Error, platform::mbOK);
     return;
@@ -25,6 +26,8 @@ void TForm3::kaijo_BtnClick() {
     EditMode = earlier_mode;
     throw;
   }
+  // The reader ends with the rules already; the review runs them once more,
+  // as it always has (harmless: the rules only follow the values).
   editor.ApplyAllRules();
   editor.PageControl1.SetActivePage(&editor.TabSheet1);
   ApplyEditMode();

@@ -2,8 +2,6 @@
 
 #include <exception>
 
-#include "ui/error.h"
-#include "ui/form.h"
 
 namespace ui {
 
@@ -13,11 +11,9 @@ Application::Application(platform::Platform& platform, std::string title)
 void Application::Dispatch(const std::function<void()>& handler) {
   try {
     handler();
-  } catch (const AppError& e) {
-    platform_.ErrorBox(std::string(e.what()) + ".", title_);
   } catch (const std::exception& e) {
-    // Not one of ours (out of memory, a library's own error): still never
-    // let it reach the host's event loop.
+    // AppError, and also what is not one of ours (out of memory, a library's
+    // own error): never let it reach the host's event loop.
     platform_.ErrorBox(std::string(e.what()) + ".", title_);
   }
 }

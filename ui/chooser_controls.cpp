@@ -61,6 +61,18 @@ std::vector<std::string> ComponentsBelow(const std::string& path, const std::str
   return parts;
 }
 
+using Node = DirectoryOutline::Node;
+
+bool NodeLess(const std::unique_ptr<Node>& a, const std::unique_ptr<Node>& b) { return NameLess(a->name, b->name); }
+
+std::unique_ptr<Node> MakeChild(Node& parent, const std::string& name, char sep) {
+  auto child = std::make_unique<Node>();
+  child->name = name;
+  child->path = JoinPath(parent.path, name, sep);
+  child->parent = &parent;
+  return child;
+}
+
 }  // namespace
 
 bool EndsWithSeparator(const std::string& path, char sep) {
@@ -226,14 +238,9 @@ const std::vector<std::unique_ptr<DirectoryOutline::Node>>& DirectoryOutline::Ex
     if (!e.is_dir || e.hidden || e.name == "." || e.name == "..") continue;
     auto same = [&](const std::unique_ptr<Node>& c) { return c->name == e.name; };
     if (std::any_of(node.children.begin(), node.children.end(), same)) continue;
-    auto child = std::make_unique<Node>();
-    child->name = e.name;
-    child->path = JoinPath(node.path, e.name, sep);
-    child->parent = &node;
-    node.children.push_back(std::move(child));
+    node.children.push_back(MakeChild(node, e.name, sep));
   }
-  std::sort(node.children.begin(), node.children.end(),
-            [](const auto& a, const auto& b) { return NameLess(a->name, b->name); });
+  std::sort(node.children.begin(), node.children.end(), NodeLess);
   return node.children;
 }
 
@@ -248,13 +255,8 @@ DirectoryOutline::Node* DirectoryOutline::NodeFor(const std::string& path) {
     if (it == kids.end()) {
       // A hidden folder, or one the listing did not show: still a step of
       // the path to the folder asked for.
-      auto child = std::make_unique<Node>();
-      child->name = part;
-      child->path = JoinPath(node->path, part, sep);
-      child->parent = node;
-      it = kids.insert(std::upper_bound(kids.begin(), kids.end(), child,
-                                        [](const auto& a, const auto& b) { return NameLess(a->name, b->name); }),
-                       std::move(child));
+      auto child = MakeChild(*node, part, sep);
+      it = kids.insert(std::upper_bound(kids.begin(), kids.end(), child, NodeLess), std::move(child));
     }
     node = it->get();
   }

@@ -13,21 +13,17 @@
 #include <QTreeWidget>
 
 #include "ui/chooser_controls.h"
+#include "ui/qt/widgets.h"
 #include "ui/form.h"
-#include "ui/text.h"
 
 namespace ui::qt {
 
 namespace {
 
-QString Screen(const std::string& cp932) { return QString::fromStdString(ui::ToUtf8(cp932)); }
-
-// The control's font: its own height, else the form's; the form's face,
-// then the metric-compatible IPA face, then any CJK face Qt finds.
+// The control's font: its own height, else the form's; the window's families.
 QFont FontOf(const ui::Control& c) {
   QFont font;
-  font.setFamilies({Screen(c.form().font_name()), QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"),
-                    QStringLiteral("Noto Sans CJK JP")});
+  font.setFamilies(FontFamilies(c.form().font_name()));
   font.setPixelSize(c.font_height() > 0 ? c.font_height() : c.form().font_height());
   return font;
 }
@@ -36,7 +32,7 @@ void Place(QWidget* w, const ui::Control& c) {
   const ui::Rect& r = c.rect();
   w->setGeometry(r.left, r.top, r.width, r.height);
   w->setFont(FontOf(c));
-  w->setAccessibleName(Screen(c.accessible_name()));
+  w->setAccessibleName(FromCp932(c.accessible_name()));
 }
 
 // Rows of a fixed height, but never lower than the font needs.
@@ -77,7 +73,7 @@ class DriveWidget : public QComboBox {
   void Sync() {
     const QSignalBlocker block(this);
     QStringList names;
-    for (const std::string& d : model_.drives()) names << Screen(d);
+    for (const std::string& d : model_.drives()) names << FromCp932(d);
     QStringList shown;
     for (int i = 0; i < count(); ++i) shown << itemText(i);
     if (names != shown) {
@@ -130,7 +126,7 @@ class FolderTreeWidget : public QTreeWidget {
   }
 
   QTreeWidgetItem* MakeItem(const Node* node) {
-    auto* item = new QTreeWidgetItem(QStringList{Screen(node->name)});
+    auto* item = new QTreeWidgetItem(QStringList{FromCp932(node->name)});
     item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
     item->setIcon(0, folder_icon_);
     // Whether a folder has subfolders is known only once it is read.
@@ -202,7 +198,7 @@ class FileNamesModel : public QAbstractListModel {
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount({})) return {};
-    return Screen(list_.items()[static_cast<size_t>(index.row())]);
+    return FromCp932(list_.items()[static_cast<size_t>(index.row())]);
   }
   void Reset() {
     beginResetModel();

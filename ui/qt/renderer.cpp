@@ -18,18 +18,6 @@ namespace ui::qt {
 
 namespace {
 
-QString Q(const std::string& cp932) { return QString::fromStdString(ui::ToUtf8(cp932)); }
-
-// Families asked for, best first: the form's own, then the metric-compatible
-// IPA P Gothic, then any Japanese font the system has.
-QStringList FontFamilies(const std::string& form_font) {
-  QStringList families;
-  if (!form_font.empty()) families << Q(form_font);
-  families << "IPAPGothic" << QString::fromUtf8("IPA Pゴシック") << "Noto Sans CJK JP" << "IPAGothic"
-           << "VL PGothic" << "TakaoPGothic" << "Droid Sans Fallback";
-  return families;
-}
-
 bool HasCaption(ui::Kind kind) {
   switch (kind) {
     case ui::Kind::Button:
@@ -85,7 +73,6 @@ Renderer::~Renderer() {
   for (ui::Timer* timer : hooked_timers_) timer->on_changed = nullptr;
   timers_.clear();
   for (auto& [form, view] : views_) {
-    form->on_changed = nullptr;
     delete view.window.data();
     for (ui::Control* control : form->controls()) control->on_changed = nullptr;
   }
@@ -175,7 +162,7 @@ QWidget* Renderer::Create(ui::Control& control, QWidget* parent) {
       if (tabs) {
         const bool was = syncing_;
         syncing_ = true;  // adding the first page makes it current; not a user's choice
-        tabs->addTab(page, Q(control.caption()));
+        tabs->addTab(page, FromCp932(control.caption()));
         syncing_ = was;
       } else {
         page->setParent(parent);
@@ -243,7 +230,7 @@ void Renderer::Sync(ui::Control& control) {
 
   const bool was = syncing_;
   syncing_ = true;
-  const QString caption = Q(control.caption());
+  const QString caption = FromCp932(control.caption());
 
   if (control.font_height() > 0 && widget->font().pixelSize() != control.font_height()) {
     QFont font = widget->font();
@@ -305,7 +292,7 @@ void Renderer::Sync(ui::Control& control) {
       break;
     }
     case ui::Kind::UpDown: {
-      const QString hint = Q(control.hint());
+      const QString hint = FromCp932(control.hint());
       widget->setToolTip(hint);
       widget->setAccessibleDescription(hint);
       break;
@@ -316,7 +303,7 @@ void Renderer::Sync(ui::Control& control) {
       break;
   }
 
-  widget->setAccessibleName(HasCaption(control.kind()) ? caption : Q(control.accessible_name()));
+  widget->setAccessibleName(HasCaption(control.kind()) ? caption : FromCp932(control.accessible_name()));
 
   if (control.kind() != ui::Kind::TabSheet) {
     const ui::Rect& r = control.rect();
@@ -344,7 +331,7 @@ void Renderer::SyncForm(ui::Form& form) {
   }
   FormView& view = it->second;
   QWidget* window = view.window;
-  window->setWindowTitle(Q(form.caption()));
+  window->setWindowTitle(FromCp932(form.caption()));
   window->setEnabled(form.enabled());
   if (!form.visible()) {
     window->hide();

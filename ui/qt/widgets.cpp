@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QStyleOption>
 
+#include "ui/text.h"
+
 namespace ui::qt {
 
 namespace {
@@ -22,6 +24,16 @@ std::optional<ui::MouseButton> ToModelButton(Qt::MouseButton button) {
     case Qt::MiddleButton: return ui::MouseButton::Middle;
     default: return std::nullopt;
   }
+}
+
+QString FromCp932(const std::string& cp932) { return QString::fromStdString(ui::ToUtf8(cp932)); }
+
+QStringList FontFamilies(const std::string& form_font) {
+  QStringList families;
+  if (!form_font.empty()) families << FromCp932(form_font);
+  families << "IPAPGothic" << QString::fromUtf8("IPA Pゴシック") << "Noto Sans CJK JP" << "IPAGothic"
+           << "VL PGothic" << "TakaoPGothic" << "Droid Sans Fallback";
+  return families;
 }
 
 void PushButton::keyPressEvent(QKeyEvent* event) {

@@ -13,10 +13,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "ui/controls.h"
 
@@ -24,6 +26,13 @@ namespace ui::qt {
 
 // The model's name for a Qt mouse button; nullopt for buttons it does not know.
 std::optional<ui::MouseButton> ToModelButton(Qt::MouseButton button);
+
+// CP932 text of the models as a Qt string.
+QString FromCp932(const std::string& cp932);
+
+// Font families asked for, best first: the form's own (CP932), then the
+// metric-compatible IPA P Gothic, then any Japanese font the system has.
+QStringList FontFamilies(const std::string& form_font);
 
 // Push button that also clicks on Return/Enter when focused, as desktop
 // buttons do outside dialogs. Space and the mouse release stay Qt's.
