@@ -85,5 +85,5 @@ void TForm3::ShellLaunch(const std::string& file, const std::string& parameters,
       directory.size() >= kLaunchBuffer) {
     return;
   }
-  program_.Application.platform().ShellExecute(file, parameters, directory, show);
+  program_.Application.platform().ShellOpen(file, parameters, directory, show);
 }

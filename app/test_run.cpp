@@ -33,7 +33,7 @@ void TForm3::test_BtnClick() {
     marker.Append(ui::Sj("このファイルは条件判定処理を行わない場合に作成されるファイルです"));
     marker.SaveToFile(kMarkerFile);
   }
-  if (os.FileExists(ReportFile)) os.DeleteFile(ReportFile);
+  if (os.FileExists(ReportFile)) os.RemoveFile(ReportFile);
   PollActive = true;
   PollTicks = 0;
   Timer1.SetInterval(kPollPeriodMs);

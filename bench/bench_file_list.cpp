@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 #include "ui/application.h"
 #include "ui/chooser_controls.h"
 #include "ui/form.h"

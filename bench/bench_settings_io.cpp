@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 #include "settings/StartupSettings.h"
 
 namespace {

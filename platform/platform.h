@@ -50,12 +50,12 @@ class Platform {
 
   // --- Shell -------------------------------------------------------------
   // Starts a program or opens a document; the outcome is not reported.
-  virtual void ShellExecute(const std::string& file, const std::string& parameters,
+  virtual void ShellOpen(const std::string& file, const std::string& parameters,
                             const std::string& directory, ShowCommand show) = 0;
 
   // --- Files (names relative to the current directory) -----------------
   virtual bool FileExists(const std::string& name) = 0;
-  virtual bool DeleteFile(const std::string& name) = 0;
+  virtual bool RemoveFile(const std::string& name) = 0;
   // Whole content; nullopt when the file cannot be opened or read.
   virtual std::optional<std::string> ReadFile(const std::string& name) = 0;
   // Replaces the file atomically: the old file stays intact on failure.

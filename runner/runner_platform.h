@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 
 namespace runner {
 

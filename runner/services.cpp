@@ -1,6 +1,6 @@
 #include "runner/services.h"
 
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 #include "runner/command_line.h"
 #include "settings/StartupSettings.h"
 #include "ui/error.h"
@@ -381,7 +381,7 @@ int Session::Run() {
   const bool marker = sv_.files.FileExists(kMarkerFile);
   // Gone at once, also when this run goes no further: the next real start
   // must evaluate the conditions again.
-  if (marker) sv_.files.DeleteFile(kMarkerFile);
+  if (marker) sv_.files.RemoveFile(kMarkerFile);
   DirectoryLock lock;
   const int lock_error = lock.Acquire();
   if (lock_error == EWOULDBLOCK) {

@@ -26,7 +26,7 @@ void TForm1::hozon_BtnClick() {
   // Review: cancel the registration. The file is deleted where the review
   // found it, in the current directory; a file already gone is no failure.
   SlotFileName = kRegisteredFile;
-  program_.Application.platform().DeleteFile(SlotFileName);
+  program_.Application.platform().RemoveFile(SlotFileName);
   program_.Application.MessageDlg(ui::Sj("登録を解除しました"), platform::MsgType::Information, platform::mbOK);
   Close();
 }

@@ -360,7 +360,7 @@ TEST_F(LaunchTest, ASameNamedProgramInTheCurrentDirectoryDoesNotRun) {
   PathGuard path(bin);
   WriteExecutable(dir.path() + "/vornakx.exe", "#!/bin/sh\ntouch planted-ran\n");
   WriteExecutable(dir.path() + "/vornakx", "#!/bin/sh\ntouch planted-ran\n");
-  fake.PosixPlatform::ShellExecute("vornakx.exe", "", "", ShowCommand::Hidden);
+  fake.PosixPlatform::ShellOpen("vornakx.exe", "", "", ShowCommand::Hidden);
   // Detached: no child of ours is left behind, running or as a zombie.
   errno = 0;
   EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
@@ -372,7 +372,7 @@ TEST_F(LaunchTest, ASameNamedProgramInTheCurrentDirectoryDoesNotRun) {
 TEST_F(LaunchTest, ParametersAreSplitAtBlanksWithQuotesAndTheDirectoryIsUsed) {
   PathGuard path(bin);
   std::filesystem::create_directory(dir.path() + "/work");
-  fake.PosixPlatform::ShellExecute("vornakx.exe", " -a  \"b c\" \"\" d\"e f\"", "work", ShowCommand::Hidden);
+  fake.PosixPlatform::ShellOpen("vornakx.exe", " -a  \"b c\" \"\" d\"e f\"", "work", ShowCommand::Hidden);
   ASSERT_TRUE(WaitForFile(dir.path() + "/work/errormsg.txt"));
   std::optional<std::string> report = dir.Read("work/errormsg.txt");
   ASSERT_TRUE(report);
@@ -388,9 +388,9 @@ TEST_F(LaunchTest, ADocumentIsOpenedByTheDesktopHandlerWithItsAbsolutePath) {
   dir.Write("vornakx.exe", "not a program");
   WriteExecutable(dir.path() + "/tool.bin", "#!/bin/sh\ntouch planted-ran\n");
   dir.Write("Quillmar.hlp", "help");
-  fake.PosixPlatform::ShellExecute("vornakx.exe", "", "", ShowCommand::Hidden);
-  fake.PosixPlatform::ShellExecute("tool.bin", "", "", ShowCommand::Hidden);
-  fake.PosixPlatform::ShellExecute("Quillmar.hlp", "", "", ShowCommand::Hidden);
+  fake.PosixPlatform::ShellOpen("vornakx.exe", "", "", ShowCommand::Hidden);
+  fake.PosixPlatform::ShellOpen("tool.bin", "", "", ShowCommand::Hidden);
+  fake.PosixPlatform::ShellOpen("Quillmar.hlp", "", "", ShowCommand::Hidden);
   ASSERT_TRUE(WaitForFile(dir.path() + "/opened.log"));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // any wrong launch would have shown by now
   EXPECT_EQ(dir.Read("opened.log"), dir.path() + "/Quillmar.hlp\n");

@@ -85,7 +85,7 @@ class ShotPlatform : public platform::QtPlatform {
     QtPlatform::ErrorBox(text, caption);
   }
   void Beep() override {}
-  void ShellExecute(const std::string&, const std::string&, const std::string&, platform::ShowCommand) override {}
+  void ShellOpen(const std::string&, const std::string&, const std::string&, platform::ShowCommand) override {}
 
  private:
   void Arm() {
@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
     }
 
     // Nothing registered: review shows an error with OK.
-    if (platform.FileExists("kidodata.dat")) platform.DeleteFile("kidodata.dat");
+    if (platform.FileExists("kidodata.dat")) platform.RemoveFile("kidodata.dat");
     platform.next = {{"dialog_error_ok_not_registered", Qt::Key_Return}};
     main.kaijo_Btn.Click();
   }

@@ -7,7 +7,7 @@
 //   Program program(platform);
 #include <QString>
 
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 
 class QMessageBox;
 

@@ -45,11 +45,11 @@ void FakePlatform::Beep() {
   ++beeps;
 }
 
-void FakePlatform::ShellExecute(const std::string& file, const std::string& parameters,
+void FakePlatform::ShellOpen(const std::string& file, const std::string& parameters,
                                 const std::string& directory, ShowCommand show) {
   events.push_back("launch");
   launches.push_back({file, parameters, directory, show});
-  if (really_launch) PosixPlatform::ShellExecute(file, parameters, directory, show);
+  if (really_launch) PosixPlatform::ShellOpen(file, parameters, directory, show);
 }
 
 platform::DateTime FakePlatform::Now() { return now; }

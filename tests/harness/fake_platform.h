@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 
 namespace testing_support {
 
@@ -45,7 +45,7 @@ class FakePlatform : public platform::PosixPlatform {
   platform::ModalResult MessageDialog(const std::string& text, MsgType type, unsigned buttons) override;
   void ErrorBox(const std::string& text, const std::string& caption) override;
   void Beep() override;
-  void ShellExecute(const std::string& file, const std::string& parameters, const std::string& directory,
+  void ShellOpen(const std::string& file, const std::string& parameters, const std::string& directory,
                     ShowCommand show) override;
   platform::DateTime Now() override;
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,7 +30,7 @@ bool PosixPlatform::FileExists(const std::string& name) {
   return ::stat(ToSystemPath(name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool PosixPlatform::DeleteFile(const std::string& name) {
+bool PosixPlatform::RemoveFile(const std::string& name) {
   return ::unlink(ToSystemPath(name).c_str()) == 0;
 }
 

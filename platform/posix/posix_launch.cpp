@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 
 extern char** environ;
 
@@ -157,7 +157,7 @@ std::vector<std::string> AbsolutePathEntries() {
   return dirs;
 }
 
-void PosixPlatform::ShellExecute(const std::string& file, const std::string& parameters,
+void PosixPlatform::ShellOpen(const std::string& file, const std::string& parameters,
                                  const std::string& directory, ShowCommand) {
   // The launch is always hidden: a started program gets no terminal and no
   // visible standard streams; its own windows are its own business.

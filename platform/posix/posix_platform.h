@@ -13,11 +13,11 @@ namespace platform {
 
 class PosixPlatform : public Platform {
  public:
-  void ShellExecute(const std::string& file, const std::string& parameters, const std::string& directory,
+  void ShellOpen(const std::string& file, const std::string& parameters, const std::string& directory,
                     ShowCommand show) override;
 
   bool FileExists(const std::string& name) override;
-  bool DeleteFile(const std::string& name) override;
+  bool RemoveFile(const std::string& name) override;
   std::optional<std::string> ReadFile(const std::string& name) override;
   WriteResult WriteFile(const std::string& name, const std::string& bytes) override;
 
