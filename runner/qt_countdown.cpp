@@ -4,6 +4,7 @@
 // display to show it on.
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -31,6 +32,7 @@ QApplication* EnsureApplication() {
 extern "C" __attribute__((visibility("default"))) int vornakx_qt_countdown(const char* title, const char* text,
                                                                          int seconds, int beep_seconds,
                                                                          int shutdown) {
+  if (seconds <= 0) return 0;
   EnsureApplication();
   QDialog dialog;
   dialog.setWindowTitle(QString::fromUtf8(title));
@@ -59,21 +61,33 @@ extern "C" __attribute__((visibility("default"))) int vornakx_qt_countdown(const
   dialog.setMinimumWidth(360);
 
   int result = 2;  // the close box cancels, like the button
-  int left = seconds;
-  auto show_left = [&] {
-    left_label->setText(QString::fromUtf8("あと %1 秒").arg(left));
-    if (left <= beep_seconds) QApplication::beep();
-  };
+  // Counted against the monotonic clock, not in timer ticks: a coarse
+  // timer may fire a little early, and a countdown of N seconds must never
+  // end before N seconds have passed.
+  const qint64 total_ms = qint64{seconds} * 1000;
+  QElapsedTimer elapsed;
   QTimer timer;
-  timer.setInterval(1000);
-  QObject::connect(&timer, &QTimer::timeout, &dialog, [&] {
-    if (--left <= 0) {
+  timer.setSingleShot(true);
+  timer.setTimerType(Qt::PreciseTimer);
+  int shown = -1;
+  auto tick = [&] {
+    const qint64 left_ms = total_ms - elapsed.elapsed();
+    if (left_ms <= 0) {
       result = 0;
       dialog.accept();
       return;
     }
-    show_left();
-  });
+    const int left = static_cast<int>((left_ms + 999) / 1000);
+    if (left != shown) {
+      shown = left;
+      left_label->setText(QString::fromUtf8("あと %1 秒").arg(left));
+      if (left <= beep_seconds) QApplication::beep();
+    }
+    // Wake at the next whole second left, or at the end.
+    const qint64 to_next = left_ms % 1000;
+    timer.start(static_cast<int>(to_next == 0 ? 1000 : to_next));
+  };
+  QObject::connect(&timer, &QTimer::timeout, &dialog, tick);
   QObject::connect(now, &QPushButton::clicked, &dialog, [&] {
     result = 1;
     dialog.accept();
@@ -82,8 +96,8 @@ extern "C" __attribute__((visibility("default"))) int vornakx_qt_countdown(const
     result = 2;
     dialog.reject();
   });
-  show_left();
-  timer.start();
+  elapsed.start();
+  tick();
   dialog.exec();
   return result;
 }

@@ -108,7 +108,12 @@ TEST_F(BinaryTest, CountsDownInAWindowWhenThereIsADisplay) {
   ::unsetenv("RUNNER_PROBE_LOG");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("no countdown window"), std::string::npos) << r.err;
-  EXPECT_TRUE(Find(runner_test::ReadProbeLog(Path("probe.log")), "start", "windowed"));
+  const auto log = runner_test::ReadProbeLog(Path("probe.log"));
+  const runner_test::ProbeRecord* start = Find(log, "start", "windowed");
+  ASSERT_TRUE(start);
+  // The program starts only once the whole second has passed.
+  EXPECT_GE(start->ns - std::chrono::duration_cast<std::chrono::nanoseconds>(t0.time_since_epoch()).count(),
+            1'000'000'000LL);
   EXPECT_GE(took, std::chrono::seconds(1));
 }
 

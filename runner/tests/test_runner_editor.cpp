@@ -97,11 +97,12 @@ TEST_F(EditorWithRunner, ShowsTheReportOfTheRealRunner) {
   EXPECT_NE(shown[2].find("に起動しました: " + std::string(RUNNER_PROBE) + " e2e"), std::string::npos) << shown[2];
   EXPECT_EQ(shown[3], "ＰＧＭ2: 設定なし");
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/tstjikko.dat"));
+  // The report comes as soon as the program was started, maybe before it
+  // has run at all; the runner ends only after the program has.
+  ASSERT_TRUE(WaitUntilNoRunner());
   EXPECT_TRUE(Find(runner_test::ReadProbeLog(dir.path() + "/probe.log"), "start", "e2e"));
 
-  // Yes: the start date does not hold; nothing more is started. The first
-  // runner goes on until its program has ended; the next one waits for it.
-  ASSERT_TRUE(WaitUntilNoRunner());
+  // Yes: the start date does not hold; nothing more is started.
   fake.dialogs.clear();
   std::filesystem::remove(dir.path() + "/probe.log");
   shown = TestRun(platform::ModalResult::Yes);
