@@ -160,13 +160,14 @@ void TForm1::BuildLayout() {
       });
       jikansa_Edit[row]->SetText("0", false);
       jikansa_Edit[row]->SetReadOnly(true);
-      jikansa_Edit[row]->SetAccessibleName(ui::Sj("ＰＧＭ" + std::to_string(row) + " 時間差（分）"));
+      // A screen reader names the row as the row's label shows it.
+      jikansa_Edit[row]->SetAccessibleName(ui::Sj(row_caption[row] + std::string(" 時間差（分）")));
       jikansa_UD[row]->SetHint(ui::Sj(kDelayHint));
-      jikansa_UD[row]->SetAccessibleName(ui::Sj("ＰＧＭ" + std::to_string(row) + " 時間差の増減"));
+      jikansa_UD[row]->SetAccessibleName(ui::Sj(row_caption[row] + std::string(" 時間差の増減")));
     }
     for (int row = 1; row <= 5; ++row) {
-      jikko_Edit[row]->SetAccessibleName(ui::Sj("ＰＧＭ" + std::to_string(row) + " 実行ファイル"));
-      sw_Edit[row]->SetAccessibleName(ui::Sj("ＰＧＭ" + std::to_string(row) + " 実行時引数"));
+      jikko_Edit[row]->SetAccessibleName(ui::Sj(row_caption[row] + std::string(" 実行ファイル")));
+      sw_Edit[row]->SetAccessibleName(ui::Sj(row_caption[row] + std::string(" 実行時引数")));
     }
   }
 
@@ -232,6 +233,15 @@ void TForm1::BuildLayout() {
     field->SetReadOnly(true);
   }
   siteiymd_Edit.SetText("970101", false);
+
+  // Each spinner edits the field at its left.
+  const std::pair<ui::UpDown*, ui::Edit*> spin_fields[] = {
+      {&kidobi_UD, &kidobi_Edit},   {&kara_UD, &kara_Edit},         {&made_UD, &made_Edit},
+      {&timer_UD, &timer_Edit},     {&syuryo2_UD, &syuryo2_Edit},   {&message_UD, &message_Edit},
+      {&kensyutu_UD, &kensyutu_Edit}, {&jikansa_UD2, &jikansa_Edit2}, {&jikansa_UD3, &jikansa_Edit3},
+      {&jikansa_UD4, &jikansa_Edit4}, {&jikansa_UD5, &jikansa_Edit5},
+  };
+  for (const auto& [spinner, field] : spin_fields) spinner->SetAssociate(field);
 
   kidobi_UD.SetHint(ui::Sj("右クリックで月が、左クリックで日が変更できます"));
   for (ui::UpDown* ud : {&kara_UD, &made_UD, &timer_UD, &syuryo2_UD}) ud->SetHint(ui::Sj(kTimeHint));

@@ -589,4 +589,47 @@ TEST_F(EditorTest, TabOrderRunsThroughTheProgramRowsThenTheDelays) {
   }
 }
 
+// Arrow keys in a group of radio buttons: the next one that takes input is
+// chosen, round the group, as a keyboard change (no rule runs).
+TEST_F(EditorTest, ArrowKeysChooseTheNextRadioButtonOfTheGroupWithoutARule) {
+  TForm1& e = editor();
+  struct Case {
+    ui::RadioButton& from;
+    ui::Key key;
+    ui::RadioButton* to;  // nullptr: nothing changes
+  };
+  const Case cases[] = {
+      {e.syuryo1_RBtn, ui::Key::Down, &e.syuryo2_RBtn},
+      {e.syuryo1_RBtn, ui::Key::Right, &e.syuryo2_RBtn},
+      {e.syuryo1_RBtn, ui::Key::Up, &e.syuryo3_RBtn},
+      {e.syuryo3_RBtn, ui::Key::Down, &e.syuryo1_RBtn},
+      {e.syuryo3_RBtn, ui::Key::Left, &e.syuryo2_RBtn},
+      {e.minimize_RBtn, ui::Key::Down, &e.nominimize_RBtn},  // the check box between is no choice
+      {e.syuryo1_RBtn, ui::Key::PageDown, nullptr},
+  };
+  for (const Case& c : cases) {
+    c.from.KeyToggle();
+    const bool time_enabled = e.syuryo2_Edit.enabled();
+    const bool small_enabled = e.smallstart_CBox.enabled();
+    EXPECT_EQ(c.from.KeyArrow(c.key), c.to) << c.from.name();
+    ui::RadioButton& chosen = c.to ? *c.to : c.from;
+    EXPECT_TRUE(chosen.checked()) << c.from.name();
+    if (c.to) {
+      EXPECT_FALSE(c.from.checked()) << c.from.name();
+    }
+    EXPECT_EQ(e.syuryo2_Edit.enabled(), time_enabled);
+    EXPECT_EQ(e.smallstart_CBox.enabled(), small_enabled);
+  }
+  // Disabled ones are passed over; with none left, nothing happens.
+  e.syuryo2_RBtn.SetEnabled(false);
+  e.syuryo1_RBtn.KeyToggle();
+  EXPECT_EQ(e.syuryo1_RBtn.KeyArrow(ui::Key::Down), &e.syuryo3_RBtn);
+  ASSERT_FALSE(e.kidojiymd_RBtn.enabled());  // off until the reserved word is used
+  EXPECT_EQ(e.kidojiymd_RBtn.KeyArrow(ui::Key::Down), nullptr);
+  EXPECT_FALSE(e.siteiymd_RBtn.checked());
+  e.yoyakugo1_CBox.MouseClick(ui::MouseButton::Left);
+  EXPECT_EQ(e.kidojiymd_RBtn.KeyArrow(ui::Key::Down), &e.siteiymd_RBtn);
+  EXPECT_FALSE(e.siteiymd_Edit.enabled()) << "a keyboard choice runs no rule";
+}
+
 }  // namespace

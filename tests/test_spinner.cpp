@@ -451,4 +451,62 @@ TEST_F(SpinnerTest, ADisabledSpinnerDeliversNothing) {
   EXPECT_EQ(e.kara_Edit.text(), "00:00");
 }
 
+// The keyboard gesture of the model, which every renderer maps its keys to:
+// the same handlers as the mouse, each handler seeing the events a click gives.
+TEST_F(SpinnerTest, KeysRunTheMouseHandlersOfTheSpinner) {
+  TForm1& e = editor();
+  std::vector<std::string> events;
+  e.kara_UD.on_mouse_down = [&](ui::MouseButton b) {
+    events.push_back(b == ui::MouseButton::Left ? "down-left" : b == ui::MouseButton::Right ? "down-right" : "down-other");
+    e.kara_UDMouseDown(b);
+  };
+  e.kara_UD.on_click = [&](ui::Direction d) {
+    events.push_back(d == ui::Direction::Up ? "click-up" : "click-down");
+    e.kara_UDClick(d);
+  };
+  struct Case {
+    ui::Key key;
+    bool taken;
+    std::vector<std::string> events;
+    const char* after;  // from 10:00
+  };
+  const Case cases[] = {
+      {ui::Key::Up, true, {"down-left", "click-up"}, "10:01"},
+      {ui::Key::Down, true, {"down-left", "click-down"}, "09:59"},
+      {ui::Key::PageUp, true, {"down-right"}, "11:00"},
+      {ui::Key::PageDown, false, {}, "10:00"},
+      {ui::Key::Left, false, {}, "10:00"},
+      {ui::Key::Right, false, {}, "10:00"},
+  };
+  for (const Case& c : cases) {
+    e.kara_Edit.SetText("10:00");
+    events.clear();
+    EXPECT_EQ(e.kara_UD.KeyDown(c.key), c.taken);
+    EXPECT_EQ(events, c.events);
+    EXPECT_EQ(e.kara_Edit.text(), c.after);
+  }
+  // A disabled spinner takes its keys but runs nothing.
+  e.kara_UD.SetEnabled(false);
+  events.clear();
+  EXPECT_TRUE(e.kara_UD.KeyDown(ui::Key::Up));
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(SpinnerTest, EverySpinnerKnowsTheFieldItEdits) {
+  TForm1& e = editor();
+  int spinners = 0;
+  for (ui::Control* c : e.controls()) {
+    if (c->kind() != ui::Kind::UpDown) continue;
+    ++spinners;
+    auto* ud = static_cast<ui::UpDown*>(c);
+    ASSERT_NE(ud->associate(), nullptr) << c->name();
+    // kara_UD edits kara_Edit, jikansa_UD2 jikansa_Edit2: the names say which.
+    std::string expected = c->name();
+    expected.replace(expected.find("_UD"), 3, "_Edit");
+    EXPECT_EQ(ud->associate()->name(), expected);
+    EXPECT_TRUE(ud->associate()->read_only()) << expected;
+  }
+  EXPECT_EQ(spinners, 11);
+}
+
 }  // namespace

@@ -95,6 +95,27 @@ void RadioButton::SetChecked(bool checked, bool notify) {
   ToggleControl::SetChecked(checked, notify);
 }
 
+RadioButton* RadioButton::KeyArrow(Key key) {
+  int step = 0;
+  if (key == Key::Down || key == Key::Right) step = 1;
+  if (key == Key::Up || key == Key::Left) step = -1;
+  if (step == 0 || !AcceptsInput() || !parent()) return nullptr;
+  std::vector<RadioButton*> group;
+  for (Control* sibling : parent()->children()) {
+    if (sibling->kind() == Kind::RadioButton) group.push_back(static_cast<RadioButton*>(sibling));
+  }
+  const int n = static_cast<int>(group.size());
+  int at = 0;
+  while (at < n && group[at] != this) ++at;
+  for (int i = 1; i < n; ++i) {
+    RadioButton* next = group[((at + step * i) % n + n) % n];
+    if (!next->AcceptsInput()) continue;
+    next->KeyToggle();
+    return next;
+  }
+  return nullptr;
+}
+
 void PageControl::SetActivePage(TabSheet* page, bool notify) {
   if (active_ == page) return;
   active_ = page;
@@ -114,6 +135,23 @@ void UpDown::MouseDown(MouseButton button) {
 void UpDown::Click(Direction direction) {
   if (!AcceptsInput()) return;
   if (on_click) Dispatch([&] { on_click(direction); });
+}
+
+bool UpDown::KeyDown(Key key) {
+  switch (key) {
+    case Key::Up:
+      LeftClick(Direction::Up);
+      return true;
+    case Key::Down:
+      LeftClick(Direction::Down);
+      return true;
+    case Key::PageUp:
+      // The big step has one direction only; Page Down has no step to take.
+      MouseDown(MouseButton::Right);
+      return true;
+    default:
+      return false;
+  }
 }
 
 Timer::Timer(Form& form, std::string name) : form_(form), name_(std::move(name)) {

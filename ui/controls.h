@@ -23,6 +23,8 @@ enum class Kind {
 
 enum class MouseButton { Left, Right, Middle };
 enum class Direction { Up, Down };
+// The keys a control's keyboard gestures know; a renderer maps its own to these.
+enum class Key { Up, Down, Left, Right, PageUp, PageDown };
 
 struct Rect {
   int left = 0, top = 0, width = 0, height = 0;
@@ -167,6 +169,12 @@ class RadioButton : public ToggleControl {
   RadioButton(Form& form, std::string name, Control* parent) : ToggleControl(form, Kind::RadioButton, std::move(name), parent) {}
   // Turning one on turns its siblings off.
   void SetChecked(bool checked, bool notify = true) override;
+  // An arrow key on this radio button: the next (Down, Right) or previous
+  // (Up, Left) radio button of its group that takes input, round the group,
+  // is chosen as by the keyboard (no mouse handler runs). Returns it, so that
+  // the host moves the focus there; nullptr when the key is no arrow or no
+  // other radio button takes input.
+  RadioButton* KeyArrow(Key key);
 
  protected:
   void ApplyClick() override { SetChecked(true); }
@@ -193,19 +201,38 @@ class PageControl : public Control {
   TabSheet* active_ = nullptr;
 };
 
+class Edit;
+
 // Up-down spinner: two arrows. A left click on an arrow (and each repeat
 // while held) is one Click(direction); every button press is a MouseDown.
+// Its associated field takes its keys:
+//
+//   kara_UD.SetAssociate(&kara_Edit);
+//   kara_UD.KeyDown(ui::Key::Up);      // as a left click on the upper arrow
+//   kara_UD.KeyDown(ui::Key::PageUp);  // as a right click
 class UpDown : public Control {
  public:
   UpDown(Form& form, std::string name, Control* parent) : Control(form, Kind::UpDown, std::move(name), parent) {}
+  // The field the spinner edits; with it the two are one control to the
+  // keyboard and to a screen reader.
+  Edit* associate() const { return associate_; }
+  void SetAssociate(Edit* field) { associate_ = field; }
   // Mouse press anywhere on the spinner, with the button.
   void MouseDown(MouseButton button);
   // One step of an arrow (left click, or a repeat while the button is held).
   void Click(Direction direction);
   // A whole left click on an arrow as the platform delivers it.
   void LeftClick(Direction direction) { MouseDown(MouseButton::Left); Click(direction); }
+  // A key pressed, or repeated while held, with the focus on the spinner or
+  // its field: Up and Down as a left click on that arrow, Page Up as a right
+  // click (the big step, always forward). A disabled spinner ignores it.
+  // Returns whether the key is one of the spinner's.
+  bool KeyDown(Key key);
   std::function<void(MouseButton)> on_mouse_down;
   std::function<void(Direction)> on_click;
+
+ private:
+  Edit* associate_ = nullptr;
 };
 
 // Timer: not visual. The host calls Tick() every interval_ms milliseconds.

@@ -1,5 +1,6 @@
 #include "ui/qt/renderer.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFont>
 #include <QGroupBox>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "ui/qt/accessibility.h"
 #include "ui/qt/chooser_widgets.h"
 #include "ui/qt/widgets.h"
 #include "ui/text.h"
@@ -37,6 +39,15 @@ bool GrowsToText(ui::Kind kind) {
   return kind == ui::Kind::Label || kind == ui::Kind::CheckBox || kind == ui::Kind::RadioButton;
 }
 
+// What a screen reader calls the control: its caption, or the name the
+// model gives a control without one. A caption that is only the control's
+// own name (a label that holds data and is never shown) is no name.
+QString AccessibleName(const ui::Control& control) {
+  if (!HasCaption(control.kind())) return FromCp932(control.accessible_name());
+  if (control.caption() == control.name()) return QString();
+  return FromCp932(control.caption());
+}
+
 void SetToggleText(QAbstractButton* button, const QString& text) {
   if (button->text() != text) button->setText(text);
 }
@@ -44,6 +55,7 @@ void SetToggleText(QAbstractButton* button, const QString& text) {
 }  // namespace
 
 Renderer::Renderer(ui::Application& app) : app_(app) {
+  InstallAccessibility();
   app_.on_terminate = [] { QCoreApplication::quit(); };
   // Hiding the last window does not end the program; the model says when.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -110,10 +122,26 @@ Renderer::FormView& Renderer::Build(ui::Form& form) {
   view.window = window;
 
   for (ui::Control* control : form.controls()) {
+    if (control->kind() != ui::Kind::UpDown) continue;
+    auto* spinner = static_cast<ui::UpDown*>(control);
+    if (spinner->associate()) spinners_[spinner->associate()] = spinner;
+  }
+  for (ui::Control* control : form.controls()) {
     QWidget* widget = Create(*control, ParentWidget(*control, view));
     if (!widget) continue;
     view.widgets[control] = widget;
     control->on_changed = [this](ui::Control& c) { Sync(c); };
+  }
+  // A spinner and its field are one control to the keyboard: a click on the
+  // arrows gives the field the focus, and the field takes the keys.
+  for (ui::Control* control : form.controls()) {
+    if (control->kind() != ui::Kind::UpDown) continue;
+    ui::Edit* field = static_cast<ui::UpDown*>(control)->associate();
+    QWidget* arrows = view.widgets[control];
+    QWidget* edit = field ? view.widgets[field].data() : nullptr;
+    if (!arrows || !edit) continue;
+    arrows->setFocusPolicy(Qt::ClickFocus);
+    arrows->setFocusProxy(edit);
   }
   // Every widget exists now (pages too): copy the whole state in.
   for (ui::Control* control : form.controls()) Sync(*control);
@@ -140,12 +168,16 @@ QWidget* Renderer::Create(ui::Control& control, QWidget* parent) {
     }
     case ui::Kind::Label: {
       auto* w = new QLabel(parent);
+      SetAccessibleRole(w, AccessibleRole::Label);
       w->setTextFormat(Qt::PlainText);
       w->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       return w;
     }
-    case ui::Kind::GroupBox:
-      return new QGroupBox(parent);
+    case ui::Kind::GroupBox: {
+      auto* w = new QGroupBox(parent);
+      SetAccessibleRole(w, AccessibleRole::Group);
+      return w;
+    }
     case ui::Kind::PageControl: {
       auto& model = static_cast<ui::PageControl&>(control);
       auto* w = new QTabWidget(parent);
@@ -159,6 +191,7 @@ QWidget* Renderer::Create(ui::Control& control, QWidget* parent) {
     case ui::Kind::TabSheet: {
       auto* tabs = qobject_cast<QTabWidget*>(parent);
       auto* page = new QWidget;
+      SetAccessibleRole(page, AccessibleRole::Page);
       if (tabs) {
         const bool was = syncing_;
         syncing_ = true;  // adding the first page makes it current; not a user's choice
@@ -171,11 +204,21 @@ QWidget* Renderer::Create(ui::Control& control, QWidget* parent) {
     }
     case ui::Kind::Edit: {
       auto& model = static_cast<ui::Edit&>(control);
-      auto* w = new QLineEdit(parent);
+      auto* w = new FieldEdit(parent);
       QObject::connect(w, &QLineEdit::textEdited, w, [this, &model](const QString& text) {
         Enter([&model, &text] { model.Type(ui::FromUtf8(text.toStdString())); });
         Sync(model);  // a refused or converted text shows as the model holds it
       });
+      auto it = spinners_.find(&model);
+      if (it != spinners_.end()) {
+        SetAccessibleRole(w, AccessibleRole::SpinField);
+        ui::UpDown* spinner = it->second;
+        w->on_key = [this, spinner](ui::Key key) {
+          bool taken = false;
+          Enter([spinner, key, &taken] { taken = spinner->KeyDown(key); });
+          return taken;
+        };
+      }
       return w;
     }
     case ui::Kind::CheckBox:
@@ -199,8 +242,17 @@ QWidget* Renderer::Create(ui::Control& control, QWidget* parent) {
         button = w;
       } else {
         auto* w = new ToggleWidget<QRadioButton>(parent);
+        SetAccessibleRole(w, AccessibleRole::RadioButton);
         w->setAutoExclusive(false);  // the model turns the siblings off
         wire(w);
+        // The arrow keys choose the next one of the group and move the focus there.
+        auto& radio = static_cast<ui::RadioButton&>(control);
+        w->on_arrow = [this, &radio](ui::Key key) {
+          ui::RadioButton* chosen = nullptr;
+          Enter([&radio, key, &chosen] { chosen = radio.KeyArrow(key); });
+          if (!chosen) return;
+          if (QWidget* next = Widget(*chosen)) next->setFocus(Qt::OtherFocusReason);
+        };
         button = w;
       }
       return button;
@@ -208,6 +260,8 @@ QWidget* Renderer::Create(ui::Control& control, QWidget* parent) {
     case ui::Kind::UpDown: {
       auto& model = static_cast<ui::UpDown&>(control);
       auto* w = new UpDownWidget(parent);
+      // Its field speaks for both.
+      if (model.associate()) SetAccessibleRole(w, AccessibleRole::Hidden);
       w->on_mouse_down = [this, &model](ui::MouseButton b) { Enter([&model, b] { model.MouseDown(b); }); };
       w->on_step = [this, &model](ui::Direction d) { Enter([&model, d] { model.Click(d); }); };
       return w;
@@ -280,6 +334,10 @@ void Renderer::Sync(ui::Control& control) {
         const int cursor = edit->cursorPosition();
         edit->setText(caption);
         edit->setCursorPosition(std::min<int>(cursor, caption.size()));
+        if (spinners_.count(&model)) {
+          QAccessibleValueChangeEvent event(edit, caption);  // the spin button's value
+          QAccessible::updateAccessibility(&event);
+        }
       }
       break;
     }
@@ -303,7 +361,7 @@ void Renderer::Sync(ui::Control& control) {
       break;
   }
 
-  widget->setAccessibleName(HasCaption(control.kind()) ? caption : FromCp932(control.accessible_name()));
+  widget->setAccessibleName(AccessibleName(control));
 
   if (control.kind() != ui::Kind::TabSheet) {
     const ui::Rect& r = control.rect();

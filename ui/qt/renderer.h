@@ -61,6 +61,8 @@ class Renderer {
 
   ui::Application& app_;
   std::map<ui::Form*, FormView> views_;
+  // Each field a spinner steps, with its spinner.
+  std::map<const ui::Control*, ui::UpDown*> spinners_;
   std::vector<std::unique_ptr<QTimer>> timers_;
   std::vector<ui::Timer*> hooked_timers_;
   bool syncing_ = false;        // copying model state in: widget signals are not gestures

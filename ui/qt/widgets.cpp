@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyleOption>
 
+#include "ui/qt/accessibility.h"
 #include "ui/text.h"
 
 namespace ui::qt {
@@ -34,6 +35,29 @@ QStringList FontFamilies(const std::string& form_font) {
   families << "IPAPGothic" << QString::fromUtf8("IPA Pゴシック") << "Noto Sans CJK JP" << "IPAGothic"
            << "VL PGothic" << "TakaoPGothic" << "Droid Sans Fallback";
   return families;
+}
+
+std::optional<ui::Key> ToModelKey(const QKeyEvent& event) {
+  if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return std::nullopt;
+  switch (event.key()) {
+    case Qt::Key_Up: return ui::Key::Up;
+    case Qt::Key_Down: return ui::Key::Down;
+    case Qt::Key_Left: return ui::Key::Left;
+    case Qt::Key_Right: return ui::Key::Right;
+    case Qt::Key_PageUp: return ui::Key::PageUp;
+    case Qt::Key_PageDown: return ui::Key::PageDown;
+    default: return std::nullopt;
+  }
+}
+
+void FieldEdit::keyPressEvent(QKeyEvent* event) {
+  // Each press counts, auto-repeats of a held key included.
+  const std::optional<ui::Key> key = ToModelKey(*event);
+  if (key && on_key && on_key(*key)) {
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
 }
 
 void PushButton::keyPressEvent(QKeyEvent* event) {
@@ -145,6 +169,7 @@ void UpDownWidget::hideEvent(QHideEvent* event) {
 }
 
 FormWindow::FormWindow() : QWidget(nullptr, Qt::Window) {
+  SetAccessibleRole(this, AccessibleRole::Frame);
   frame_poll_.setInterval(kFramePollMs);
   QObject::connect(&frame_poll_, &QTimer::timeout, this, [this] {
     FitToFrame();

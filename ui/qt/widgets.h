@@ -44,6 +44,21 @@ class PushButton : public QPushButton {
   void keyPressEvent(QKeyEvent* event) override;
 };
 
+// The model's name for a Qt key pressed without modifiers (keypad allowed);
+// nullopt for any other.
+std::optional<ui::Key> ToModelKey(const QKeyEvent& event);
+
+// Text field. A field that a spinner steps hands the spinner its keys
+// (on_key says whether it took one); every other key is the field's own.
+class FieldEdit : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+  std::function<bool(ui::Key)> on_key;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
 // Check box or radio button whose checked state only the model changes:
 // every mouse press and release (any button) and the Space key are reported,
 // Qt's own toggling never runs. The renderer then copies the model state in.
@@ -60,6 +75,8 @@ class ToggleWidget : public Base {
   std::function<void(ui::MouseButton)> on_mouse_down;
   std::function<void(ui::MouseButton)> on_mouse_up;
   std::function<void()> on_key_toggle;
+  // Arrow keys, when set (radio buttons: they move through the group).
+  std::function<void(ui::Key)> on_arrow;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override {
@@ -86,6 +103,12 @@ class ToggleWidget : public Base {
     if (on_mouse_up) on_mouse_up(*button);
   }
   void keyPressEvent(QKeyEvent* event) override {
+    const std::optional<ui::Key> key = ToModelKey(*event);
+    if (on_arrow && key && *key != ui::Key::PageUp && *key != ui::Key::PageDown) {
+      event->accept();
+      on_arrow(*key);
+      return;
+    }
     if (event->key() == Qt::Key_Space) {
       if (!event->isAutoRepeat()) this->setDown(true);
       return event->accept();
