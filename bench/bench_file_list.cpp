@@ -1,6 +1,7 @@
 // The file list opening a folder of 100,000 files, beside `ls -f | sort` on
 // the same folder in the same run. Goal: the list takes at most 1.5 times as
-// long. Also shown: a folder of Japanese names (each name converted to
+// long; reading the same folder again (each showing of the chooser, F5)
+// keeps the same goal. Also shown: a folder of Japanese names (each name converted to
 // CP932), and the list on screen (offscreen Qt) until the first paint.
 #include <unistd.h>
 
@@ -62,7 +63,7 @@ void MakeFiles(const std::string& dir, const char* pattern) {
 }
 
 struct Figures {
-  double ls_sort, list;
+  double ls_sort, list, refresh;
 };
 
 Figures Measure(ui::FileListBox& list, const std::string& dir, const std::string& empty) {
@@ -83,6 +84,14 @@ Figures Measure(ui::FileListBox& list, const std::string& dir, const std::string
     best = std::min(best, Seconds([&] { list.SetFileName(dir_sj); }));
   }
   f.list = best;
+  // Read again where it is (each showing of the chooser, F5), a file selected.
+  list.Select(kFiles / 2);
+  const std::string selected = list.items()[kFiles / 2];
+  f.refresh = Best([&] { list.Refresh(); });
+  if (list.item_index() < 0 || list.items()[list.item_index()] != selected) {
+    std::fprintf(stderr, "the selected file was lost by reading again\n");
+    std::exit(1);
+  }
   if (list.items().size() != static_cast<size_t>(kFiles)) {
     std::fprintf(stderr, "listed %zu files, expected %d\n", list.items().size(), kFiles);
     std::exit(1);
@@ -93,6 +102,8 @@ Figures Measure(ui::FileListBox& list, const std::string& dir, const std::string
 void Print(const char* what, const Figures& f) {
   std::printf("%-28s ls -f | sort %8.1f ms   file list %8.1f ms   ratio %.2f (goal <= 1.50)\n", what,
               f.ls_sort * 1e3, f.list * 1e3, f.list / f.ls_sort);
+  std::printf("%-28s ls -f | sort %8.1f ms   read again %7.1f ms   ratio %.2f (goal <= 1.50)\n", "", f.ls_sort * 1e3,
+              f.refresh * 1e3, f.refresh / f.ls_sort);
 }
 
 }  // namespace

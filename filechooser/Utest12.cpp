@@ -48,6 +48,8 @@ TsForm::TsForm(Program& program) : ui::Form(program.Application, "sForm"), progr
   DriveCBox.on_change = [this] { DriveCBoxChange(); };
   // The close box leaves like the cancel button; the form then hides itself.
   on_close_box = [this] { Leave(); };
+  on_show = [this] { FormShow(); };
+  on_key_down = [this](ui::Key key) { FormKeyDown(key); };
 }
 
 char TsForm::Separator() const { return program_.Application.platform().Separator(); }
@@ -60,6 +62,22 @@ void TsForm::FormCreate() {
 }
 
 void TsForm::FormDestroy() { program_.Form1->SetEnabled(true); }
+
+void TsForm::FormShow() { ReadAgain(); }
+
+void TsForm::FormKeyDown(ui::Key key) {
+  if (key == ui::Key::F5) ReadAgain();
+}
+
+void TsForm::ReadAgain() {
+  DriveCBox.RefreshDrives();
+  // A removed folder takes the tree up to the nearest folder still there,
+  // and the file list follows it, read afresh; otherwise the list is read
+  // again where it is.
+  const std::uint64_t list_read = FileLBox.generation();
+  Dirline.Refresh();
+  if (FileLBox.generation() == list_read) FileLBox.Refresh();
+}
 
 void TsForm::DirlineChange() {
   ChosenDir = Dirline.directory();

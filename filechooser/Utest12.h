@@ -32,6 +32,9 @@ class TsForm : public ui::Form {
 
   void FormCreate();
   void FormDestroy();
+  // Each showing, and F5: what the chooser lists is read again.
+  void FormShow();
+  void FormKeyDown(ui::Key key);
   void DirlineChange();
   void FileLBoxChange();
   void DriveCBoxChange();
@@ -42,6 +45,9 @@ class TsForm : public ui::Form {
  private:
   // Enables the editor again and hides the chooser; no edit changes.
   void Leave();
+  // Reads the drives, the open folders of the tree and the file list again;
+  // drive, folder, selection and path edit stay where they are still there.
+  void ReadAgain();
   char Separator() const;
 
   Program& program_;

@@ -10,6 +10,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QTreeWidget>
+#include <filesystem>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -219,6 +222,34 @@ TEST_F(KeyboardTest, ArrowKeysInAGroupMoveTheFocusAndChooseWithoutTheRule) {
   Focus(e.syuryo1_RBtn);
   Press(Qt::Key_Down);
   EXPECT_TRUE(e.syuryo3_RBtn.checked());
+}
+
+// --- The file chooser: F5 ---------------------------------------------------------
+
+TEST_F(KeyboardTest, F5OnTheChooserReadsAgainAndKeepsOpenFoldersOpen) {
+  std::filesystem::create_directories(dir.path() + "/tools/sub");
+  dir.Write("tools/a.exe", "x");
+  editor().sansyo_Btn1.Click();
+  chooser().Dirline.Select(fake.GetCurrentDir() + "/tools");
+  auto* tree = static_cast<QTreeWidget*>(W(chooser().Dirline));
+  auto* list = static_cast<QListView*>(W(chooser().FileLBox));
+  QTreeWidgetItem* tools = tree->currentItem();
+  ASSERT_TRUE(tools);
+  tools->setExpanded(true);  // the user opens it: its subfolders are read
+  ASSERT_EQ(tools->childCount(), 1);
+  ASSERT_EQ(list->model()->rowCount(), 1);
+
+  dir.Write("tools/b.exe", "x");
+  std::filesystem::create_directories(dir.path() + "/tools/made");
+  Focus(chooser().FileLBox);
+  Press(Qt::Key_F5);
+  EXPECT_EQ(list->model()->rowCount(), 2);
+  QTreeWidgetItem* current = tree->currentItem();
+  ASSERT_TRUE(current);
+  EXPECT_EQ(current->text(0), "tools");
+  EXPECT_TRUE(current->isExpanded());
+  EXPECT_EQ(current->childCount(), 2);
+  EXPECT_TRUE(fake.error_boxes.empty());
 }
 
 // --- What assistive technology is told --------------------------------------------

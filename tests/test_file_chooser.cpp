@@ -338,6 +338,148 @@ TEST_F(FileChooserTest, GesturesOnADisabledChooserDoNothing) {
   EXPECT_EQ(files().item_index(), -1);
 }
 
+// --- Reading again: each showing and F5 -------------------------------------------
+
+// What the user sees of the tree: every folder read so far, as paths.
+std::vector<std::string> ReadFolders(const ui::DirectoryOutline::Node& node) {
+  std::vector<std::string> paths;
+  for (const auto& child : node.children) {
+    paths.push_back(child->path);
+    for (std::string& p : ReadFolders(*child)) paths.push_back(std::move(p));
+  }
+  return paths;
+}
+
+bool Holds(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+TEST_F(FileChooserTest, ShowingAgainListsWhatIsThereAndKeepsTheSelectedFile) {
+  OpenFor(editor().sansyo_Btn1);
+  tree().Select(At("tools"));
+  tree().Expand(*tree().selected());  // the user opens it
+  files().Select(IndexOf("readme.txt"));
+  chooser().Button1.Click();
+  // While it is closed: a file and a folder come, the tree's open folder gains one.
+  dir.Write("tools/Added.exe", "x");
+  fs::create_directories(dir.path() + "/tools/newdir");
+  fs::create_directories(dir.path() + "/later");
+  editor().RestoreWorkDir();
+
+  OpenFor(editor().sansyo_Btn2);
+  EXPECT_EQ(files().items(), (std::vector<std::string>{"Added.exe", "Backup.EXE", "readme.txt"}));
+  EXPECT_EQ(files().item_index(), IndexOf("readme.txt"));
+  EXPECT_EQ(pass(), At("tools/readme.txt"));
+  EXPECT_EQ(chooser().ChosenFile, "readme.txt");
+  EXPECT_EQ(tree().directory(), At("tools"));
+  const auto folders = ReadFolders(tree().root());
+  EXPECT_TRUE(Holds(folders, At("tools/newdir")));
+  EXPECT_TRUE(Holds(folders, At("later")));
+  EXPECT_TRUE(Holds(folders, At("tools/sub")));
+  // Reading is not moving: the current directory stays where the editor put it.
+  EXPECT_EQ(fake.GetCurrentDir(), root);
+  EXPECT_TRUE(fake.error_boxes.empty());
+  chooser().oK_Btn.Click();
+  EXPECT_EQ(editor().jikko2_Edit.text(), At("tools/readme.txt"));
+}
+
+TEST_F(FileChooserTest, ASelectedFileThatWentLeavesNothingSelectedAndThePathEditOnTheFolder) {
+  OpenFor(editor().sansyo_Btn1);
+  tree().Select(At("tools"));
+  files().Select(IndexOf("Backup.EXE"));
+  chooser().Button1.Click();
+  fs::remove(dir.path() + "/tools/Backup.EXE");
+
+  OpenFor(editor().sansyo_Btn1);
+  EXPECT_EQ(files().items(), std::vector<std::string>{"readme.txt"});
+  EXPECT_EQ(files().item_index(), -1);
+  EXPECT_EQ(chooser().ChosenFile, "");
+  EXPECT_EQ(pass(), At("tools") + "/");
+}
+
+TEST_F(FileChooserTest, ARemovedFolderDisappearsAndTheChooserMovesUpFromIt) {
+  fs::create_directories(dir.path() + "/tools/sub/deep");
+  dir.Write("tools/sub/deep/x.exe", "x");
+  OpenFor(editor().sansyo_Btn1);
+  tree().Select(At("tools/sub/deep"));
+  ASSERT_EQ(files().items(), std::vector<std::string>{"x.exe"});
+  chooser().Button1.Click();
+  fs::remove_all(dir.path() + "/tools/sub");
+
+  OpenFor(editor().sansyo_Btn1);
+  const auto folders = ReadFolders(tree().root());
+  EXPECT_FALSE(Holds(folders, At("tools/sub")));
+  EXPECT_FALSE(Holds(folders, At("tools/sub/deep")));
+  EXPECT_TRUE(Holds(folders, At("tools")));
+  // The nearest folder still there, and the list with it: no error.
+  EXPECT_EQ(tree().directory(), At("tools"));
+  EXPECT_EQ(chooser().ChosenDir, At("tools"));
+  EXPECT_EQ(files().directory(), At("tools"));
+  EXPECT_EQ(files().items(), (std::vector<std::string>{"Backup.EXE", "readme.txt"}));
+  EXPECT_EQ(pass(), At("tools") + "/");
+  EXPECT_TRUE(fake.error_boxes.empty());
+  EXPECT_TRUE(fake.dialogs.empty());
+}
+
+TEST_F(FileChooserTest, F5ReadsAgainWhileTheChooserIsOpen) {
+  OpenFor(editor().sansyo_Btn1);
+  tree().Select(At("tools"));
+  tree().Expand(*tree().selected());
+  dir.Write("tools/fresh.sh", "x");
+  fs::create_directories(dir.path() + "/tools/made");
+  EXPECT_FALSE(Holds(files().items(), "fresh.sh"));
+
+  chooser().KeyDown(ui::Key::F5);
+  EXPECT_TRUE(Holds(files().items(), "fresh.sh"));
+  EXPECT_TRUE(Holds(ReadFolders(tree().root()), At("tools/made")));
+  EXPECT_EQ(pass(), At("tools") + "/");
+
+  // Other keys, and F5 on a hidden or disabled chooser, read nothing.
+  dir.Write("tools/later.sh", "x");
+  chooser().KeyDown(ui::Key::Up);
+  chooser().SetEnabled(false);
+  chooser().KeyDown(ui::Key::F5);
+  chooser().SetEnabled(true);
+  chooser().Button1.Click();
+  chooser().KeyDown(ui::Key::F5);
+  EXPECT_FALSE(Holds(files().items(), "later.sh"));
+}
+
+TEST_F(FileChooserTest, ShowingReadsTheDrivesAndKeepsTheDrive) {
+  const std::string usb = At("usb");
+  fs::create_directories(dir.path() + "/usb");
+  fake.drives = std::vector<std::string>{"/"};
+  Restart();
+  fake.drives = std::vector<std::string>{"/", usb};
+  OpenFor(editor().sansyo_Btn1);
+  EXPECT_EQ(drives().drives(), (std::vector<std::string>{"/", usb}));
+  EXPECT_EQ(drives().drive(), "/");
+  chooser().Button1.Click();
+  fake.drives = std::vector<std::string>{"/"};  // unplugged
+  OpenFor(editor().sansyo_Btn1);
+  EXPECT_EQ(drives().drives(), std::vector<std::string>{"/"});
+}
+
+TEST_F(FileChooserTest, AHiddenFolderOnThePathStaysAndUnopenedFoldersStayUnread) {
+  fs::create_directories(dir.path() + "/.secret/inner");
+  // The program started in a hidden folder: the tree shows the way there.
+  program.reset();
+  fs::current_path(dir.path() + "/.secret/inner");
+  program = std::make_unique<Program>(fake);
+  ASSERT_EQ(tree().directory(), At(".secret/inner"));
+  OpenFor(editor().sansyo_Btn1);
+  EXPECT_EQ(tree().directory(), At(".secret/inner"));
+  EXPECT_TRUE(Holds(ReadFolders(tree().root()), At(".secret")));
+  // tools was never opened in this tree: it is listed but not read.
+  int tools = 0;
+  for (const auto& child : tree().selected()->parent->parent->children) {
+    if (child->name != "tools") continue;
+    ++tools;
+    EXPECT_FALSE(child->read);
+  }
+  EXPECT_EQ(tools, 1);
+}
+
 // --- Path rules ----------------------------------------------------------------
 
 TEST(ChooserPaths, TheLastWholeCharacterDecidesWhetherAFolderEndsInASeparator) {

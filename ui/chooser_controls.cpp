@@ -1,6 +1,7 @@
 #include "ui/chooser_controls.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/platform.h"
 #include "ui/application.h"
@@ -244,6 +245,61 @@ const std::vector<std::unique_ptr<DirectoryOutline::Node>>& DirectoryOutline::Ex
   return node.children;
 }
 
+bool DirectoryOutline::RefreshNode(Node& node) {
+  if (!node.read) return false;
+  auto entries = platform().ListDirectory(node.path);
+  if (!entries) return false;  // unreadable now (no medium): keep what was shown
+  std::unordered_set<std::string> folders;
+  for (const platform::DirEntry& e : *entries) {
+    if (e.is_dir && e.name != "." && e.name != "..") folders.insert(e.name);
+  }
+  // A folder stays while it is there, hidden or not (a hidden one is in the
+  // tree only as a step to a folder asked for); new ones come if not hidden.
+  auto& kids = node.children;
+  const size_t before = kids.size();
+  kids.erase(std::remove_if(kids.begin(), kids.end(), [&](const auto& c) { return !folders.count(c->name); }),
+             kids.end());
+  bool changed = kids.size() != before;
+  std::unordered_set<std::string> shown;
+  for (const auto& c : kids) shown.insert(c->name);
+  const char sep = platform().Separator();
+  for (const platform::DirEntry& e : *entries) {
+    if (!e.is_dir || e.hidden || e.name == "." || e.name == ".." || shown.count(e.name)) continue;
+    kids.push_back(MakeChild(node, e.name, sep));
+    changed = true;
+  }
+  if (changed) std::sort(kids.begin(), kids.end(), NodeLess);
+  for (auto& child : kids) changed = RefreshNode(*child) || changed;
+  return changed;
+}
+
+void DirectoryOutline::Refresh() {
+  const std::string selected = directory_;
+  if (!RefreshNode(*root_)) return;
+  ++generation_;  // nodes may have gone
+  Node* nearest = NearestNode(selected);
+  if (nearest->path == selected) {
+    selected_ = nearest;
+    ViewChanged();
+    return;
+  }
+  MoveTo(nearest);
+  if (on_change) on_change();
+}
+
+DirectoryOutline::Node* DirectoryOutline::NearestNode(const std::string& path) {
+  const char sep = platform().Separator();
+  Node* node = root_.get();
+  if (!IsOnOrBelow(path, root_->path, sep)) return node;
+  for (const std::string& part : ComponentsBelow(path, root_->path, sep)) {
+    auto& kids = node->children;
+    auto it = std::find_if(kids.begin(), kids.end(), [&](const auto& c) { return c->name == part; });
+    if (it == kids.end()) break;
+    node = it->get();
+  }
+  return node;
+}
+
 DirectoryOutline::Node* DirectoryOutline::NodeFor(const std::string& path) {
   const char sep = platform().Separator();
   Node* node = root_.get();
@@ -324,22 +380,41 @@ std::string FileListBox::file_name() const {
   return JoinPath(directory_, items_[item_index_], platform().Separator());
 }
 
+std::vector<std::string> FileListBox::ShownNames(std::vector<platform::DirEntry>& entries) const {
+  std::vector<std::string> names;
+  names.reserve(entries.size());
+  for (platform::DirEntry& e : entries) {
+    if (e.is_dir || e.hidden || !MatchesMask(e.name, mask_)) continue;
+    names.push_back(std::move(e.name));
+  }
+  std::sort(names.begin(), names.end(), NameLess);
+  return names;
+}
+
 void FileListBox::ReadFolder(const std::string& dir) {
   auto entries = platform().ListDirectory(dir);
   if (!entries || !platform().SetCurrentDir(dir)) {
     throw AppError(Sj("フォルダ「") + dir + Sj("」に移動できません"));
   }
-  std::vector<std::string> names;
-  names.reserve(entries->size());
-  for (platform::DirEntry& e : *entries) {
-    if (e.is_dir || e.hidden || !MatchesMask(e.name, mask_)) continue;
-    names.push_back(std::move(e.name));
-  }
-  std::sort(names.begin(), names.end(), NameLess);
-  items_ = std::move(names);
+  items_ = ShownNames(*entries);
   directory_ = dir;
   item_index_ = -1;
   ++generation_;
+}
+
+void FileListBox::Refresh() {
+  const std::string selected = item_index_ >= 0 ? items_[item_index_] : std::string();
+  auto entries = platform().ListDirectory(directory_);
+  // A folder that went lists nothing; the list stays on it.
+  items_ = entries ? ShownNames(*entries) : std::vector<std::string>();
+  ++generation_;
+  item_index_ = -1;
+  if (!selected.empty()) {
+    auto it = std::lower_bound(items_.begin(), items_.end(), selected, NameLess);
+    if (it != items_.end() && *it == selected) item_index_ = static_cast<int>(it - items_.begin());
+  }
+  ViewChanged();
+  if (!selected.empty() && item_index_ < 0 && on_change) on_change();
 }
 
 void FileListBox::SetFileName(const std::string& path) {

@@ -23,7 +23,10 @@
 
 #include "ui/controls.h"
 
-namespace platform { class Platform; }
+namespace platform {
+class Platform;
+struct DirEntry;
+}  // namespace platform
 
 namespace ui {
 
@@ -110,6 +113,11 @@ class DirectoryOutline : public Control {
   [[nodiscard]] bool SetDrive(const std::string& drive);
   // Reads a folder's subfolders once; returns them.
   const std::vector<std::unique_ptr<Node>>& Expand(const Node& node);
+  // Reads every folder read so far again: new subfolders appear, removed
+  // ones go with everything below them. When the selected folder went, the
+  // nearest folder above it that is still there is selected and on_change
+  // runs (directly); otherwise the selection stays.
+  void Refresh();
 
   // The user clicks a folder shown in the tree (by node or by its path; a
   // path must lie on the tree's drive). on_change runs when the selection
@@ -129,6 +137,12 @@ class DirectoryOutline : public Control {
   void Rebuild(const std::string& drive, const std::string& folder);
   // The node for a folder below the root, created along the way if needed.
   Node* NodeFor(const std::string& path);
+  // The node of the tree as it stands nearest to `path`: the folder itself,
+  // or the deepest folder above it that the tree holds.
+  Node* NearestNode(const std::string& path);
+  // Re-reads one read folder and, below it, every read subfolder; whether
+  // anything changed.
+  bool RefreshNode(Node& node);
   void MoveTo(Node* node);
   void ViewChanged();
 
@@ -168,6 +182,11 @@ class FileListBox : public Control {
   // A folder it cannot move to raises AppError and the list stays as it was.
   void SetFileName(const std::string& path);
 
+  // Reads the folder it shows again (the current directory stays as it
+  // is). The selected file stays selected while it is there; when it went,
+  // nothing is selected and on_change runs (directly).
+  void Refresh();
+
   // The user clicks the entry at `index`; on_change runs when it changes.
   void Select(int index);
   // The user double-clicks the entry at `index`: it is selected first.
@@ -185,6 +204,8 @@ class FileListBox : public Control {
   void ViewChanged();
   // Reads `dir`; throws AppError when it cannot be read or made current.
   void ReadFolder(const std::string& dir);
+  // The names of a listing that the list shows, in its order.
+  std::vector<std::string> ShownNames(std::vector<platform::DirEntry>& entries) const;
 
   std::string directory_;
   std::vector<std::string> items_;

@@ -24,7 +24,7 @@ enum class Kind {
 enum class MouseButton { Left, Right, Middle };
 enum class Direction { Up, Down };
 // The keys a control's keyboard gestures know; a renderer maps its own to these.
-enum class Key { Up, Down, Left, Right, PageUp, PageDown };
+enum class Key { Up, Down, Left, Right, PageUp, PageDown, F5 };
 
 struct Rect {
   int left = 0, top = 0, width = 0, height = 0;

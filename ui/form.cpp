@@ -22,6 +22,12 @@ void Form::Show() {
   visible_ = true;
   ++show_count_;
   Changed();
+  if (on_show) app_.Dispatch(on_show);
+}
+
+void Form::KeyDown(Key key) {
+  if (!enabled_ || !visible_ || !on_key_down) return;
+  app_.Dispatch([&] { on_key_down(key); });
 }
 
 void Form::Close() {

@@ -49,6 +49,12 @@ class Form {
   // then closes.
   void CloseBox();
   std::function<void()> on_close_box;
+  // Runs (through the dispatch) each time Show() makes the form visible or
+  // brings it to the front; its errors end only this handler.
+  std::function<void()> on_show;
+  // A key that no control of the form took, while the form takes input.
+  void KeyDown(Key key);
+  std::function<void(Key)> on_key_down;
 
   // Counts Show() calls, so the host can bring the window to the front each time.
   int show_count() const { return show_count_; }

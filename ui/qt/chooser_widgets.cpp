@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QHash>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QSet>
 #include <QListView>
 #include <QMouseEvent>
 #include <QSignalBlocker>
@@ -128,6 +130,7 @@ class FolderTreeWidget : public QTreeWidget {
   QTreeWidgetItem* MakeItem(const Node* node) {
     auto* item = new QTreeWidgetItem(QStringList{FromCp932(node->name)});
     item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
+    item->setData(0, kPathRole, QByteArray::fromStdString(node->path));
     item->setIcon(0, folder_icon_);
     // Whether a folder has subfolders is known only once it is read.
     item->setChildIndicatorPolicy(node->read ? QTreeWidgetItem::DontShowIndicatorWhenChildless
@@ -160,15 +163,34 @@ class FolderTreeWidget : public QTreeWidget {
     return items_.value(node);
   }
 
+  // The folders the user has opened, by path (nodes may be gone by now).
+  QSet<QByteArray> ExpandedPaths() const {
+    QSet<QByteArray> paths;
+    for (QTreeWidgetItem* item : items_) {
+      if (item->isExpanded()) paths.insert(item->data(0, kPathRole).toByteArray());
+    }
+    return paths;
+  }
+
   void Sync() {
     syncing_ = true;
     if (generation_ != model_.generation()) {
       generation_ = model_.generation();
+      // A tree read again on the same drive keeps the folders open and the
+      // scrolling as the user left them.
+      const bool same_drive = !items_.isEmpty() && drive_ == model_.drive();
+      const QSet<QByteArray> expanded = same_drive ? ExpandedPaths() : QSet<QByteArray>();
+      const int scrolled = verticalScrollBar()->value();
       clear();
       items_.clear();
+      drive_ = model_.drive();
       QTreeWidgetItem* root = MakeItem(&model_.root());
       addTopLevelItem(root);
       FillRead(root, &model_.root());
+      for (QTreeWidgetItem* item : items_) {
+        if (expanded.contains(item->data(0, kPathRole).toByteArray())) item->setExpanded(true);
+      }
+      if (same_drive) verticalScrollBar()->setValue(scrolled);
     }
     if (const Node* selected = model_.selected()) {
       for (const Node* n = selected->parent; n; n = n->parent) ItemFor(n)->setExpanded(true);
@@ -179,7 +201,10 @@ class FolderTreeWidget : public QTreeWidget {
     syncing_ = false;
   }
 
+  static constexpr int kPathRole = Qt::UserRole + 1;
+
   ui::DirectoryOutline& model_;
+  std::string drive_;
   QHash<const Node*, QTreeWidgetItem*> items_;
   std::uint64_t generation_ = ~std::uint64_t{0};
   QIcon folder_icon_;
@@ -249,8 +274,15 @@ class FileListWidget : public QListView {
     syncing_ = true;
     if (generation_ != model_.generation()) {
       generation_ = model_.generation();
+      const int scrolled = verticalScrollBar()->value();
       names_->Reset();
-      scrollToTop();
+      // Another folder starts at its top; the same one read again stays put.
+      if (directory_ != model_.directory()) {
+        scrollToTop();
+      } else {
+        verticalScrollBar()->setValue(scrolled);
+      }
+      directory_ = model_.directory();
     }
     const int row = model_.item_index();
     if (row < 0) {
@@ -264,6 +296,7 @@ class FileListWidget : public QListView {
   }
 
   ui::FileListBox& model_;
+  std::string directory_;
   FileNamesModel* names_;
   std::uint64_t generation_ = ~std::uint64_t{0};
   bool syncing_ = false;

@@ -114,6 +114,7 @@ Renderer::FormView& Renderer::Build(ui::Form& form) {
 
   auto* window = new FormWindow;
   window->on_close_box = [this, &form] { Enter([&form] { form.CloseBox(); }); };
+  window->on_key = [this, &form](ui::Key key) { Enter([&form, key] { form.KeyDown(key); }); };
   QFont font;
   font.setFamilies(FontFamilies(form.font_name()));
   font.setPixelSize(form.font_height() > 0 ? form.font_height() : 12);

@@ -46,6 +46,7 @@ std::optional<ui::Key> ToModelKey(const QKeyEvent& event) {
     case Qt::Key_Right: return ui::Key::Right;
     case Qt::Key_PageUp: return ui::Key::PageUp;
     case Qt::Key_PageDown: return ui::Key::PageDown;
+    case Qt::Key_F5: return ui::Key::F5;
     default: return std::nullopt;
   }
 }
@@ -206,6 +207,17 @@ void FormWindow::moveEvent(QMoveEvent* event) {
 void FormWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   FitToFrame();
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* event) {
+  // Keys that no control took come up to the window.
+  const std::optional<ui::Key> key = ToModelKey(*event);
+  if (key && on_key) {
+    event->accept();
+    on_key(*key);
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {

@@ -104,7 +104,9 @@ class ToggleWidget : public Base {
   }
   void keyPressEvent(QKeyEvent* event) override {
     const std::optional<ui::Key> key = ToModelKey(*event);
-    if (on_arrow && key && *key != ui::Key::PageUp && *key != ui::Key::PageDown) {
+    const bool arrow = key && (*key == ui::Key::Up || *key == ui::Key::Down || *key == ui::Key::Left ||
+                               *key == ui::Key::Right);
+    if (on_arrow && arrow) {
       event->accept();
       on_arrow(*key);
       return;
@@ -169,11 +171,14 @@ class FormWindow : public QWidget {
  public:
   FormWindow();
   std::function<void()> on_close_box;
+  // A key that no widget of the window took.
+  std::function<void(ui::Key)> on_key;
   // Sets the size the window is to have with its frame.
   void SetOuterSize(QSize size);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
