@@ -58,7 +58,23 @@ class Platform {
   virtual bool RemoveFile(const std::string& name) = 0;
   // Whole content; nullopt when the file cannot be opened or read.
   virtual std::optional<std::string> ReadFile(const std::string& name) = 0;
-  // Replaces the file atomically: the old file stays intact on failure.
+  // Replaces the file's content by `bytes`. Every platform keeps these:
+  // - Atomic: the file is written beside the old one and renamed over it; on
+  //   any failure before that the old file stays byte-identical and no
+  //   temporary file is left. Once the new file is in place the save has
+  //   succeeded (a failing folder sync afterwards is no failure).
+  // - A file the user may not write (read-only, another user's) is refused
+  //   with CannotCreate and stays unchanged, as a direct write would be.
+  // - A replaced file keeps its permissions; when they cannot be kept the
+  //   save fails (CannotCreate) and the old file stays.
+  // - A name that is a symbolic link is written through to its target; the
+  //   link stays a link.
+  // - A writable file in a folder where no new file can be made is rewritten
+  //   in place (a failure then leaves it short: WriteFailed).
+  // - Temporary names are recognisable (".<name>.se-save-<tail>"); the next
+  //   save of a file removes those left by a save that was killed.
+  // CannotCreate: the file cannot be created or opened for writing;
+  // WriteFailed: not all bytes could be written and synced.
   virtual WriteResult WriteFile(const std::string& name, const std::string& bytes) = 0;
 
   // --- Current directory -------------------------------------------------

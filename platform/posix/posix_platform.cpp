@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -54,76 +53,6 @@ std::optional<std::string> PosixPlatform::ReadFile(const std::string& name) {
   ::close(fd);
   bytes.resize(used);
   return bytes;
-}
-
-namespace {
-
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// Creates a new, empty file named after `target` in the same directory;
-// `tmp` receives its name. Returns the descriptor, or -1.
-int CreateTempBeside(const std::string& target, std::string& tmp) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    tmp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-}  // namespace
-
-WriteResult PosixPlatform::WriteFile(const std::string& name, const std::string& bytes) {
-  // Written beside the target and renamed over it, so that the old file
-  // survives any failure and a reader never sees a half-written file. A
-  // failed fsync is a failed write: the bytes may never reach the disk.
-  const std::string target = ToSystemPath(name);
-  struct stat st {};
-  const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) return WriteResult::CannotCreate;
-  std::string tmp;
-  const int fd = CreateTempBeside(target, tmp);
-  if (fd < 0) return WriteResult::CannotCreate;
-  // A replaced file keeps its permissions, as when it is truncated; a new
-  // one gets the usual 0666 less the umask from its creation.
-  if (exists) ::fchmod(fd, st.st_mode & 07777);
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return WriteResult::WriteFailed;
-  }
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return WriteResult::CannotCreate;
-  }
-  // The rename itself is durable only once the directory is synced.
-  const int dfd = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    const bool synced = ::fsync(dfd) == 0;
-    ::close(dfd);
-    if (!synced) return WriteResult::WriteFailed;
-  }
-  return WriteResult::Ok;
 }
 
 std::string PosixPlatform::GetCurrentDir() {
