@@ -1,8 +1,10 @@
 // The test run of the registered settings and the poll for the runner's report.
 #include <algorithm>
+#include <optional>
 
 #include "app/Utest3.h"
 #include "app/program.h"
+#include "app/work_dir.h"
 #include "settings/StartupSettings.h"
 #include "ui/application.h"
 #include "ui/text.h"
@@ -25,6 +27,11 @@ void TForm3::test_BtnClick() {
                             "即時に登録された作業のステップを実行します）"),
                      platform::MsgType::Confirmation, platform::mbYes | platform::mbNo | platform::mbCancel);
   if (answer == platform::ModalResult::Cancel) return;
+  // The marker, the report and the runner's own folder are the working
+  // folder's, where the registration is; the runner inherits it as its
+  // current folder.
+  WorkDirScope in_work_dir(program_, WorkDirScope::kReport);
+  if (!in_work_dir.entered()) return;
   if (answer == platform::ModalResult::No) {
     // The runner skips the evaluation of the start conditions while this
     // file exists. A list of lines gives it the same save (and the same
@@ -45,20 +52,28 @@ void TForm3::Timer1Timer() {
   if (PollActive) {
     ++PollTicks;
     msgL.SetCaption("1");
-    if (app.platform().FileExists(ReportFile)) {
-      // Stopped before the report is read, so that a tick arriving while
-      // the report is shown (or after a failed read) does nothing.
-      PollActive = false;
-      Timer1.SetInterval(kIdlePeriodMs);
-      StartupSettings report(app.platform());
-      report.LoadFromFile(ReportFile);
+    std::optional<StartupSettings> report;
+    {
+      // The report appears in the working folder; a folder that cannot be
+      // entered just shows no report yet.
+      WorkDirScope in_work_dir(program_, WorkDirScope::kQuiet);
+      if (in_work_dir.entered() && app.platform().FileExists(ReportFile)) {
+        // Stopped before the report is read, so that a tick arriving while
+        // the report is shown (or after a failed read) does nothing.
+        PollActive = false;
+        Timer1.SetInterval(kIdlePeriodMs);
+        report.emplace(app.platform());
+        report->LoadFromFile(ReportFile);
+      }
+    }
+    if (report) {
       // A short report is shown with the lines it has rather than lost to
       // a list-index error.
-      const int shown = std::min(report.Count(), kReportLinesShown);
+      const int shown = std::min(report->Count(), kReportLinesShown);
       std::string message;
       for (int i = 0; i < shown; ++i) {
         if (i > 0) message += "\r\n";
-        message += report.LineAt(i);
+        message += report->LineAt(i);
       }
       app.MessageDlg(message, platform::MsgType::Error, platform::mbOK);
     }

@@ -2,10 +2,12 @@
 // Review mode the save button cancels the registration.
 #include "app/Utest3.h"
 #include "app/program.h"
+#include "app/work_dir.h"
 #include "editor/Utest1.h"
 #include "settings/StartupSettings.h"
 #include "slots/Utest11.h"
 #include "ui/application.h"
+#include "ui/error.h"
 #include "ui/text.h"
 
 void TForm1::hozon_BtnClick() {
@@ -23,10 +25,18 @@ void TForm1::hozon_BtnClick() {
     SetEnabled(false);
     return;
   }
-  // Review: cancel the registration. The file is deleted where the review
-  // found it, in the current directory; a file already gone is no failure.
+  // Review: cancel the registration, in the working folder where the review
+  // found it. A file already gone is no failure; one that is still there
+  // is, and the review stays open as it was.
   SlotFileName = kRegisteredFile;
-  program_.Application.platform().RemoveFile(SlotFileName);
+  {
+    WorkDirScope in_work_dir(program_, WorkDirScope::kReport);
+    if (!in_work_dir.entered()) return;
+    platform::Platform& os = program_.Application.platform();
+    if (!os.RemoveFile(SlotFileName) && os.FileExists(SlotFileName)) {
+      throw ui::AppError(ui::Sj("ﾌｧｲﾙ ") + SlotFileName + ui::Sj(" を削除できません"));
+    }
+  }
   program_.Application.MessageDlg(ui::Sj("登録を解除しました"), platform::MsgType::Information, platform::mbOK);
   Close();
 }

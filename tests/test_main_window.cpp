@@ -73,9 +73,10 @@ TEST_F(MainWindowTest, CreateAfterReviewKeepsTheReviewedValuesWithCreateCaptions
 }
 
 // Browsing elsewhere moves the current directory. The editor's save and load
-// go back to the editor's own directory first; the review, the cancelling of
-// the registration and the test run work wherever the program now is.
-TEST_F(MainWindowTest, OnlyTheEditorsFlowsGoBackToItsDirectory) {
+// go back to the editor's own directory; the review, the cancelling of the
+// registration and the test run work in it too, and leave the current
+// directory where browsing left it.
+TEST_F(MainWindowTest, EveryFileOperationWorksInTheEditorsDirectory) {
   const std::string home = fake.GetCurrentDir();
   const std::string away = dir.path() + "/away";
   std::filesystem::create_directory(away);
@@ -98,26 +99,33 @@ TEST_F(MainWindowTest, OnlyTheEditorsFlowsGoBackToItsDirectory) {
   EXPECT_EQ(editor().jikko1_Edit.text(), "saved.exe");
   EXPECT_EQ(fake.GetCurrentDir(), home);
 
-  // Registered only where the program now is: the review finds it there.
+  // Registered only where the program now is: that is not the registration.
   std::filesystem::copy_file(dir.path() + "/hozondt1.dat", away + "/kidodata.dat");
   browse_away();
+  fake.dialogs.clear();
+  main().kaijo_Btn.Click();
+  EXPECT_EQ(main().EditMode, 1);
+  ASSERT_EQ(fake.dialogs.size(), 1u);
+  EXPECT_EQ(fake.dialogs[0].text, Sj("現在設定データは登録されていません"));
+  EXPECT_EQ(fake.GetCurrentDir(), away);
+
+  // The editor's directory holds the registration: reviewed and cancelled
+  // there, the other file stays.
+  std::filesystem::copy_file(dir.path() + "/hozondt1.dat", dir.path() + "/kidodata.dat");
   fake.dialogs.clear();
   main().kaijo_Btn.Click();
   EXPECT_EQ(main().EditMode, 2);
   EXPECT_TRUE(fake.dialogs.empty());
   EXPECT_EQ(fake.GetCurrentDir(), away);
-
-  // Cancelling deletes the file where the program now is, not the other one.
-  std::filesystem::copy_file(dir.path() + "/hozondt1.dat", dir.path() + "/kidodata.dat");
   editor().hozon_Btn.Click();
-  EXPECT_FALSE(std::filesystem::exists(away + "/kidodata.dat"));
-  EXPECT_TRUE(dir.Read("kidodata.dat"));
+  EXPECT_TRUE(std::filesystem::exists(away + "/kidodata.dat"));
+  EXPECT_FALSE(dir.Read("kidodata.dat"));
   EXPECT_EQ(fake.GetCurrentDir(), away);
 
   fake.answers.push_back(ModalResult::No);
   main().test_Btn.Click();
-  EXPECT_TRUE(std::filesystem::exists(away + "/tstjikko.dat"));
-  EXPECT_FALSE(dir.Read("tstjikko.dat"));
+  EXPECT_FALSE(std::filesystem::exists(away + "/tstjikko.dat"));
+  EXPECT_TRUE(dir.Read("tstjikko.dat"));
   EXPECT_EQ(fake.GetCurrentDir(), away);
   EXPECT_TRUE(fake.error_boxes.empty());
 }

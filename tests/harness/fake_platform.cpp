@@ -48,7 +48,7 @@ void FakePlatform::Beep() {
 void FakePlatform::ShellOpen(const std::string& file, const std::string& parameters,
                                 const std::string& directory, ShowCommand show) {
   events.push_back("launch");
-  launches.push_back({file, parameters, directory, show});
+  launches.push_back({file, parameters, directory, show, GetCurrentDir()});
   if (really_launch) PosixPlatform::ShellOpen(file, parameters, directory, show);
 }
 

@@ -36,6 +36,7 @@ struct ErrorBoxRecord {
 struct LaunchRecord {
   std::string file, parameters, directory;
   ShowCommand show;
+  std::string current_dir;  // the process's current directory at the launch
 };
 
 // Every observable event in order, as short strings ("beep", "dialog",
