@@ -83,6 +83,11 @@ std::string YymmddValue(const RunnerSettings& s, const Date& start_date) {
 
 MappedPath MapWindowsPath(const std::string& path) {
   MappedPath m;
+  // A path from "/" is this system's own: its ":" and "\" belong to names.
+  if (!path.empty() && path.front() == '/') {
+    m.path = path;
+    return m;
+  }
   if (path.size() >= 2 && path[1] == ':' &&
       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
     m.path = path;

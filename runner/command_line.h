@@ -24,7 +24,8 @@ std::string ReplaceYymmdd(const std::string& text, const std::string& value);
 // The text that stands for yymmdd: the start date as YYMMDD, or line 49.
 std::string YymmddValue(const RunnerSettings& s, const Date& start_date);
 
-// A Windows-style path made usable here: "\" becomes "/". A drive letter
+// A Windows-style path made usable here: "\" becomes "/" (not in a path
+// that starts with "/", which is this system's own). A drive letter
 // ("D:") or a network path ("\\server") has no meaning on this system: the
 // result then carries the reason instead.
 struct MappedPath {
