@@ -13,9 +13,19 @@ std::string FormatDate(const Date& d) {
 }
 
 std::optional<Date> ParseDate(const std::string& text) {
+  // Digits where digits belong: a scan with %d would also take blanks and
+  // signs ("2000-\v2-20").
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  auto number = [&text](size_t from, size_t count, int& out) {
+    out = 0;
+    for (size_t i = from; i < from + count; ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;
+      out = out * 10 + (text[i] - '0');
+    }
+    return true;
+  };
   int y = 0, m = 0, d = 0;
-  char tail = 0;
-  if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return std::nullopt;
+  if (!number(0, 4, y) || !number(5, 2, m) || !number(8, 2, d)) return std::nullopt;
   if (m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
   return Date{y, m, d};
 }
