@@ -69,8 +69,9 @@ class Platform {
   //   save fails (CannotCreate) and the old file stays.
   // - A name that is a symbolic link is written through to its target; the
   //   link stays a link.
-  // - A writable file in a folder where no new file can be made is rewritten
-  //   in place (a failure then leaves it short: WriteFailed).
+  // - A writable file that cannot be replaced (a folder where no new file
+  //   can be made, another user's file in a sticky folder such as /tmp) is
+  //   rewritten in place (a failure then leaves it short: WriteFailed).
   // - Temporary names are recognisable (".<name>.se-save-<tail>"); the next
   //   save of a file removes those left by a save that was killed.
   // CannotCreate: the file cannot be created or opened for writing;

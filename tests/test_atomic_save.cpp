@@ -299,7 +299,9 @@ std::optional<std::string> AsOrdinaryUser(const std::function<std::string()>& bo
 // The folder and the files are made the ordinary user's, as they would be
 // in the user's own working folder.
 void GiveToOrdinaryUser(const std::string& path) {
-  if (::geteuid() == 0) ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  }
 }
 
 TEST_F(AtomicSaveTest, FileTheUserMayNotWriteIsRefusedAndStaysUnchanged) {
@@ -360,6 +362,27 @@ TEST_F(AtomicSaveTest, WritableFileInAFolderTheUserCannotWriteIsRewrittenInPlace
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode & 07777, 0640u);
   EXPECT_EQ(Entries(dir.path() + "/ro"), std::set<std::string>{"kidodata.dat"});
+}
+
+TEST_F(AtomicSaveTest, AnotherUsersWritableFileInAStickyFolderIsRewrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another user";
+  // As in /tmp: everyone may create files, nobody may replace another's.
+  ::chmod(dir.path().c_str(), 01777);
+  dir.Write("kidodata.dat", kOld);
+  const std::string file = dir.path() + "/kidodata.dat";
+  ::chmod(file.c_str(), 0666);
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  std::string skip;
+  const auto message = AsOrdinaryUser([&] { return Save("kidodata.dat"); }, skip);
+  if (!message) GTEST_SKIP() << skip;
+  EXPECT_EQ(*message, "");
+  EXPECT_EQ(Bytes("kidodata.dat"), kNew);
+  struct stat after {};
+  ASSERT_EQ(::stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, 0u);
+  EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"kidodata.dat"});
 }
 
 }  // namespace

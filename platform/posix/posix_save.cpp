@@ -191,7 +191,6 @@ WriteResult PosixPlatform::WriteFile(const std::string& name, const std::string&
     if (exists && (errno == EACCES || errno == EPERM)) return RewriteInPlace(existing.get(), true, bytes);
     return WriteResult::CannotCreate;
   }
-  existing.Close();
   auto fail = [&](WriteResult result) {
     ::unlink(tmp.c_str());
     return result;
@@ -202,7 +201,13 @@ WriteResult PosixPlatform::WriteFile(const std::string& name, const std::string&
   // A failed fsync is a failed write: the bytes may never reach the disk.
   if (!WriteAll(fd.get(), bytes, false) || ::fsync(fd.get()) != 0) return fail(WriteResult::WriteFailed);
   // Renamed while still locked, so that no cleaner takes it for a leftover.
-  if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(WriteResult::CannotCreate);
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    // Another user's file in a folder with the sticky bit (such as /tmp) may
+    // be written but not replaced.
+    const bool in_place = exists && (errno == EPERM || errno == EACCES);
+    fail(WriteResult::CannotCreate);
+    return in_place ? RewriteInPlace(existing.get(), true, bytes) : WriteResult::CannotCreate;
+  }
   fd.Close();
   // Once the rename has replaced the file the save has succeeded; syncing
   // the folder makes the rename durable where it can, and its failure
