@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace runner {
 
@@ -52,11 +54,39 @@ std::string DesktopString(const std::string& value) {
 std::string AutostartDir() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg && xdg[0] == '/') return std::string(xdg) + "/autostart";
+  // Without an absolute HOME there is no place: never "/.config".
   const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/.config/autostart";
+  if (!home || home[0] != '/') return "";
+  return std::string(home) + "/.config/autostart";
 }
 
-std::string AutostartFile() { return AutostartDir() + "/vornakx.desktop"; }
+std::string AutostartFile() {
+  const std::string dir = AutostartDir();
+  return dir.empty() ? "" : dir + "/vornakx.desktop";
+}
+
+std::string EntryDirectory(const std::string& entry) {
+  size_t pos = 0;
+  while (pos < entry.size()) {
+    size_t end = entry.find('\n', pos);
+    if (end == std::string::npos) end = entry.size();
+    const std::string line = entry.substr(pos, end - pos);
+    if (line.rfind("Path=", 0) == 0) {
+      std::string out;
+      for (size_t i = 5; i < line.size(); ++i) {
+        if (line[i] != '\\' || i + 1 >= line.size()) {
+          out += line[i];
+          continue;
+        }
+        const char e = line[++i];
+        out += e == 's' ? ' ' : e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
+      }
+      return out;
+    }
+    pos = end + 1;
+  }
+  return "";
+}
 
 std::string AutostartEntry(const std::string& exe, const std::string& directory) {
   return "[Desktop Entry]\n"
@@ -87,8 +117,8 @@ bool MakeDirs(const std::string& dir) {
 
 bool InstallAutostart(const std::string& exe, const std::string& directory, std::string& message) {
   const std::string dir = AutostartDir();
-  if (dir.rfind("/", 0) != 0) {
-    message = "自動起動の場所が決まりません（HOME も XDG_CONFIG_HOME もありません）";
+  if (dir.empty()) {
+    message = "自動起動の場所が決まりません（HOME も XDG_CONFIG_HOME も絶対パスで設定されていません）。登録しませんでした";
     return false;
   }
   if (!MakeDirs(dir)) {
@@ -96,6 +126,15 @@ bool InstallAutostart(const std::string& exe, const std::string& directory, std:
     return false;
   }
   const std::string file = AutostartFile();
+  std::string before;
+  {
+    std::ifstream old(file, std::ios::binary);
+    if (old) {
+      std::stringstream ss;
+      ss << old.rdbuf();
+      before = EntryDirectory(ss.str());
+    }
+  }
   const std::string tmp = file + ".tmp" + std::to_string(::getpid());
   const std::string text = AutostartEntry(exe, directory);
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -109,11 +148,20 @@ bool InstallAutostart(const std::string& exe, const std::string& directory, std:
     return false;
   }
   message = "ログイン時に " + directory + " で vornakx を起動するよう登録しました: " + file;
+  if (!before.empty() && before != directory) message += "\nそれまでの登録（" + before + "）を置き換えました";
+  struct stat st {};
+  if (::stat((directory + "/kidodata.dat").c_str(), &st) != 0) {
+    message += "\n注意: このフォルダには登録された設定 kidodata.dat がまだありません。設定を保存して登録してください";
+  }
   return true;
 }
 
 bool RemoveAutostart(std::string& message) {
   const std::string file = AutostartFile();
+  if (file.empty()) {
+    message = "自動起動の場所が決まりません（HOME も XDG_CONFIG_HOME も絶対パスで設定されていません）";
+    return false;
+  }
   if (::unlink(file.c_str()) == 0) {
     message = "自動起動の登録を取り消しました: " + file;
     return true;

@@ -12,8 +12,11 @@ std::string DesktopExecArg(const std::string& arg);
 std::string DesktopString(const std::string& value);
 
 // The autostart directory, from XDG_CONFIG_HOME (when absolute) or HOME.
+// "" when neither gives an absolute place.
 std::string AutostartDir();
 std::string AutostartFile();
+// The folder an entry's Path= names (escapes undone); "" when none.
+std::string EntryDirectory(const std::string& entry);
 std::string AutostartEntry(const std::string& exe, const std::string& directory);
 
 // Writes (atomically) or removes the entry. `message` says what happened or

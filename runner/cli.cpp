@@ -2,23 +2,40 @@
 
 #include <cstdio>
 
-#include "runner/services.h"
+#include "runner/decision.h"
 
 namespace runner {
 
 const char* const kUsage =
-    "Usage: vornakx [option]\n"
-    "Runs the registered settings kidodata.dat of the current directory:\n"
-    "checks the start conditions, starts the programs and writes errormsg.txt.\n"
+    "使い方: vornakx [オプション]\n"
+    "今の作業フォルダの登録された設定 kidodata.dat を実行します。起動の条件を判定し、\n"
+    "プログラムを起動し、報告 errormsg.txt を書き、履歴 vornakx_history.txt に加えます。\n"
     "\n"
     "  --explain [--at \"YYYY-MM-DD HH:MM\"]\n"
-    "                       print the decision and its reasons for now or the\n"
-    "                       given time; starts nothing and changes no file\n"
-    "  --install-autostart  start vornakx in the current directory at login\n"
-    "                       (XDG autostart entry vornakx.desktop)\n"
-    "  --remove-autostart   remove that entry\n"
-    "  --help               this text\n"
-    "  --version            the version\n";
+    "                       今（または指定の日時）の判定と理由、次に実行する日時、\n"
+    "                       確認画面の秒数、各プログラムの実行ファイルを表示します。\n"
+    "                       何も起動せず、ファイルも変えません\n"
+    "  --history [N]        最近 N 回（既定 10 回）の実行の報告を表示します\n"
+    "  --cancel             この作業フォルダで動いている vornakx の残りの予定\n"
+    "                       （確認画面、待ち、電源を切ること）を取り消します\n"
+    "  --install-autostart  ログイン時に今の作業フォルダで vornakx を起動するよう登録します\n"
+    "                       （XDG の自動起動 vornakx.desktop）\n"
+    "  --remove-autostart   その登録を取り消します\n"
+    "  --help               この説明\n"
+    "  --version            版\n"
+    "\n"
+    "終了ステータス:\n"
+    "  0    すべて起動した、または今日は起動しないと正しく判定した（--explain では設定が使える）\n"
+    "  1    設定ファイル kidodata.dat などの入力が使えない\n"
+    "  2    コマンドラインの誤り\n"
+    "  3    この作業フォルダでは別の vornakx が動いている\n"
+    "  4    起動できなかったプログラムがある\n"
+    "  5    報告 errormsg.txt を書けなかった\n"
+    "  6    オプションの処理ができなかった（取り消す相手がいない、自動起動を登録できないなど）\n"
+    "  128+N  シグナル N（SIGTERM、SIGINT、SIGHUP）で止められた（報告は書きます）\n"
+    "\n"
+    "画面のないときは、電源を切る前の 60 秒の予告を標準エラー出力と報告に書きます。\n"
+    "取り消すには、その作業フォルダで vornakx --cancel を実行してください。\n";
 
 const char* const kVersion = "vornakx 1.0\n";
 
@@ -54,21 +71,33 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
   if (first == "--explain") {
     o.mode = Options::Mode::Explain;
     if (args.size() == 1) return o;
-    if (args[1] != "--at") return fail("unknown option after --explain: " + args[1]);
-    if (args.size() < 3) return fail("--at needs a time: --at \"YYYY-MM-DD HH:MM\"");
-    if (args.size() > 3) return fail("unexpected argument: " + args[3]);
+    if (args[1] != "--at") return fail("--explain の後に使えないオプションです: " + args[1]);
+    if (args.size() < 3) return fail("--at には日時が必要です: --at \"YYYY-MM-DD HH:MM\"");
+    if (args.size() > 3) return fail("余分な引数があります: " + args[3]);
     o.at = ParseAt(args[2]);
-    if (!o.at) return fail("not a date and time of the form \"YYYY-MM-DD HH:MM\": " + args[2]);
+    if (!o.at) return fail("\"YYYY-MM-DD HH:MM\" の形の日時ではありません: " + args[2]);
+    return o;
+  }
+  if (first == "--history") {
+    o.mode = Options::Mode::History;
+    if (args.size() == 1) return o;
+    if (args.size() > 2) return fail("余分な引数があります: " + args[2]);
+    const std::string& n = args[1];
+    if (n.empty() || n.size() > 4 || n.find_first_not_of("0123456789") != std::string::npos || std::stoi(n) < 1) {
+      return fail("--history の回数は 1 から 9999 の整数です: " + n);
+    }
+    o.history_runs = std::stoi(n);
     return o;
   }
   Options::Mode mode;
-  if (first == "--install-autostart") mode = Options::Mode::InstallAutostart;
+  if (first == "--cancel") mode = Options::Mode::Cancel;
+  else if (first == "--install-autostart") mode = Options::Mode::InstallAutostart;
   else if (first == "--remove-autostart") mode = Options::Mode::RemoveAutostart;
   else if (first == "--help" || first == "-h") mode = Options::Mode::Help;
   else if (first == "--version") mode = Options::Mode::Version;
-  else if (first == "--at") return fail("--at is only valid after --explain");
-  else return fail("unknown option: " + first);
-  if (args.size() > 1) return fail("unexpected argument: " + args[1]);
+  else if (first == "--at") return fail("--at は --explain の後にだけ使えます");
+  else return fail("知らないオプションです: " + first);
+  if (args.size() > 1) return fail("余分な引数があります: " + args[1]);
   o.mode = mode;
   return o;
 }

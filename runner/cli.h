@@ -9,9 +9,12 @@
 namespace runner {
 
 struct Options {
-  enum class Mode { Run, Explain, InstallAutostart, RemoveAutostart, Help, Version, Error } mode = Mode::Run;
+  enum class Mode {
+    Run, Explain, History, Cancel, InstallAutostart, RemoveAutostart, Help, Version, Error
+  } mode = Mode::Run;
   std::optional<platform::DateTime> at;  // --explain --at
-  std::string error;                     // Mode::Error: what is wrong (English)
+  int history_runs = 10;                 // --history [N]
+  std::string error;                     // Mode::Error: what is wrong (UTF-8)
 };
 
 Options ParseCommandLine(const std::vector<std::string>& args);
@@ -19,6 +22,7 @@ Options ParseCommandLine(const std::vector<std::string>& args);
 // it is not a real date and time.
 std::optional<platform::DateTime> ParseAt(const std::string& text);
 
+// --help, in Japanese like the reports.
 extern const char* const kUsage;
 extern const char* const kVersion;
 

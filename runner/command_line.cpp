@@ -111,16 +111,17 @@ Command BuildCommand(const RunnerSettings& s, const ProgramRow& row, const Date&
   // Both lines are joined as CP932 bytes, whose path rules they were split
   // by; UTF-8 from here on, where no trail byte can pass for a "\".
   std::string path = Utf8Of(JoinProgramPath(row.directory, row.file_name));
-  std::string args = Utf8Of(row.arguments);
+  c.args = SplitWindowsArgs(Utf8Of(row.arguments));
+  // The date goes in after the splitting: a quote or a blank in line 49
+  // stays inside its argument and cannot change the split.
   if (s.replace_yymmdd) {
     const std::string value = YymmddValue(s, start_date);
     path = ReplaceYymmdd(path, value);
-    args = ReplaceYymmdd(args, value);
+    for (auto& a : c.args) a = ReplaceYymmdd(a, value);
   }
   MappedPath mapped = MapWindowsPath(path);
   c.program = mapped.path;
   c.problem = mapped.problem;
-  c.args = SplitWindowsArgs(args);
   const size_t slash = c.program.rfind('/');
   if (slash != std::string::npos) c.working_dir = slash == 0 ? "/" : c.program.substr(0, slash);
   return c;

@@ -11,23 +11,27 @@
 
 namespace runner {
 
-// Signature exported by the module: 0 elapsed, 1 start now, 2 cancel,
-// -1 cannot show a window.
-using QtCountdownFn = int (*)(const char* title, const char* text, int seconds, int beep_seconds, int shutdown);
-inline constexpr const char* kQtCountdownSymbol = "vornakx_qt_countdown";
+// Signature exported by the module. `wake_fd` becomes readable when
+// something arrives from outside; `look` then says what: 0 nothing, 1
+// --cancel, 2 a stop signal. Returns 0 elapsed, 1 start now, 2 cancel,
+// 3 stopped by a signal, -1 cannot show a window.
+using QtCountdownFn = int (*)(const char* title, const char* text, int seconds, int beep_seconds, int shutdown,
+                              int wake_fd, int (*look)());
+inline constexpr const char* kQtCountdownSymbol = "vornakx_qt_countdown_v2";
 
 // A display is there to show a window on.
 bool DisplayAvailable();
 
 class WindowCountdown : public Countdown {
  public:
-  WindowCountdown(std::string module_path, Countdown& fallback)
-      : module_path_(std::move(module_path)), fallback_(fallback) {}
+  WindowCountdown(std::string module_path, Countdown& fallback, Interrupts& interrupts)
+      : module_path_(std::move(module_path)), fallback_(fallback), interrupts_(interrupts) {}
   CountdownAnswer Run(const CountdownRequest& request) override;
 
  private:
   std::string module_path_;
   Countdown& fallback_;
+  Interrupts& interrupts_;
   bool tried_ = false;
   QtCountdownFn fn_ = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "runner/decision.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace runner {
 
@@ -49,14 +51,119 @@ std::string MonthDay(int month, int day) {
   return buf;
 }
 
+// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(int64_t z, int& y, int& m, int& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(yoe + era * 400 + (m <= 2));
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+std::string Today(const platform::DateTime& now) {
+  return "本日 " + MonthDay(now.month, now.day) + "（" + WeekdayName(now.weekday) + "）" +
+         FormatTime({now.hour, now.minute});
+}
+
+// "起動日 12/24、起動曜日、" for the date conditions that are set.
+std::string DatePart(const RunnerSettings& s) {
+  std::string part;
+  if (s.date_given) part += "起動日 " + MonthDay(s.month, s.day) + "、";
+  if (s.weekdays_given) part += "起動曜日、";
+  return part;
+}
+
 }  // namespace
+
+platform::DateTime AddSeconds(const platform::DateTime& t, int64_t seconds) {
+  const int64_t total = DaysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second +
+                        seconds;
+  const int64_t days = FloorDiv(total, 86400);
+  const int64_t rest = total - days * 86400;
+  platform::DateTime out;
+  CivilFromDays(days, out.year, out.month, out.day);
+  out.hour = static_cast<int>(rest / 3600);
+  out.minute = static_cast<int>(rest / 60 % 60);
+  out.second = static_cast<int>(rest % 60);
+  out.weekday = static_cast<int>(((days % 7) + 7 + 4) % 7);  // 1970-01-01 was a Thursday
+  return out;
+}
+
+Date NextDay(const Date& d) {
+  platform::DateTime t;
+  t.year = d.year;
+  t.month = d.month;
+  t.day = d.day;
+  return DateOf(AddSeconds(t, 86400));
+}
+
+std::string TimerStartReason(const RunnerSettings& s, const platform::DateTime& started) {
+  std::string part = DatePart(s);
+  if (!part.empty()) part = part.substr(0, part.size() - 3) + "の条件を満たし、";  // drop "、"
+  char hms[16];
+  std::snprintf(hms, sizeof hms, "%02d:%02d:%02d", started.hour, started.minute, started.second);
+  return part + "タイマー起動の時刻 " + FormatTime(s.timer) + " を待って起動しました。起動 " +
+         MonthDay(started.month, started.day) + "（" + WeekdayName(started.weekday) + "）" + hms;
+}
+
+NextStart FindNextStart(const RunnerSettings& s, const platform::DateTime& from, const std::optional<Date>& record) {
+  NextStart out;
+  if (s.weekdays_given && std::none_of(s.weekdays.begin(), s.weekdays.end(), [](bool b) { return b; })) {
+    out.why_never = "起動曜日の指定（37 行目）があるのに、起動曜日（3～9 行目）が 1 つも選ばれていません";
+    return out;
+  }
+  platform::DateTime day = from;
+  day.second = 0;
+  const int now_min = from.hour * 60 + from.minute;
+  for (int n = 0; n <= 366; ++n, day = AddSeconds(day, 86400)) {
+    // The first minute of a day that can start: midnight (inside a window
+    // across midnight), the window's start, the timer, or now itself.
+    std::vector<int> minutes = s.immediate ? std::vector<int>{0, s.window_from.Minutes()}
+                                           : std::vector<int>{s.timer.Minutes()};
+    if (n == 0) minutes.push_back(now_min);
+    std::sort(minutes.begin(), minutes.end());
+    for (const int m : minutes) {
+      if (n == 0 && m < now_min) continue;
+      platform::DateTime at = day;
+      at.hour = m / 60;
+      at.minute = m % 60;
+      const Decision d = Decide(s, at, n == 0 ? record : std::nullopt, false);
+      if (d.verdict == Verdict::Run) {
+        out.at = at;
+        return out;
+      }
+    }
+  }
+  if (s.date_given && s.weekdays_given) {
+    out.why_never = "起動日 " + MonthDay(s.month, s.day) + " が 1 年以内に起動曜日に当たりません";
+  } else if (s.date_given && s.month == 2 && s.day == 29) {
+    out.why_never = "02/29 は 1 年以内にありません";
+  } else {
+    out.why_never = "1 年以内に起動の条件を満たす日時がありません";
+  }
+  return out;
+}
 
 Decision Decide(const RunnerSettings& s, const platform::DateTime& now, const std::optional<Date>& record,
                 bool test_marker) {
   Decision d;
   const TimeOfDay current{now.hour, now.minute};
-  const std::string today = "本日 " + MonthDay(now.month, now.day) + "（" + WeekdayName(now.weekday) + "）" +
-                            FormatTime(current);
+  const std::string today = Today(now);
   if (test_marker) {
     d.verdict = Verdict::TestRun;
     d.reason = "テスト実行の指定（tstjikko.dat）があったため、起動条件を判定せずに実行します。" + today;
@@ -75,9 +182,7 @@ Decision Decide(const RunnerSettings& s, const platform::DateTime& now, const st
                "）。" + today;
     return d;
   }
-  std::string date_part;
-  if (s.date_given) date_part += "起動日 " + MonthDay(s.month, s.day) + "、";
-  if (s.weekdays_given) date_part += "起動曜日、";
+  std::string date_part = DatePart(s);
   if (s.immediate) {
     const int from = s.window_from.Minutes(), until = s.window_until.Minutes(), cur = current.Minutes();
     const bool inside = from <= until ? (from <= cur && cur <= until) : (cur >= from || cur <= until);

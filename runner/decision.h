@@ -4,6 +4,7 @@
 //
 //   Decision d = Decide(settings, now, record, marker_present);
 //   if (d.verdict == Verdict::WaitForTimer) sleep until d.wait_until_minute;
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,23 @@ struct Decision {
 
 Decision Decide(const RunnerSettings& s, const platform::DateTime& now, const std::optional<Date>& record,
                 bool test_marker);
+
+// The reason line of a timer start once its wait is over: the conditions
+// and the time at which the work started.
+std::string TimerStartReason(const RunnerSettings& s, const platform::DateTime& started);
+
+// When the settings would next start from `from` on, within a year: the
+// local date and time, or nullopt and why never.
+struct NextStart {
+  std::optional<platform::DateTime> at;
+  std::string why_never;  // UTF-8
+};
+NextStart FindNextStart(const RunnerSettings& s, const platform::DateTime& from, const std::optional<Date>& record);
+
+// Adds seconds to a date-time on the civil calendar (weekday included).
+platform::DateTime AddSeconds(const platform::DateTime& t, int64_t seconds);
+// The day after.
+Date NextDay(const Date& d);
 
 // "日曜日".."土曜日" for 0..6.
 std::string WeekdayName(int weekday);

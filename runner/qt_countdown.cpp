@@ -8,9 +8,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -29,9 +31,10 @@ QApplication* EnsureApplication() {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int vornakx_qt_countdown(const char* title, const char* text,
-                                                                         int seconds, int beep_seconds,
-                                                                         int shutdown) {
+extern "C" __attribute__((visibility("default"))) int vornakx_qt_countdown_v2(const char* title, const char* text,
+                                                                            int seconds, int beep_seconds,
+                                                                            int shutdown, int wake_fd,
+                                                                            int (*look)()) {
   if (seconds <= 0) return 0;
   EnsureApplication();
   QDialog dialog;
@@ -95,6 +98,23 @@ extern "C" __attribute__((visibility("default"))) int vornakx_qt_countdown(const
   QObject::connect(cancel, &QPushButton::clicked, &dialog, [&] {
     result = 2;
     dialog.reject();
+  });
+  // A signal or vornakx --cancel ends the window as its own answer.
+  std::unique_ptr<QSocketNotifier> wake;
+  if (wake_fd >= 0 && look) wake = std::make_unique<QSocketNotifier>(wake_fd, QSocketNotifier::Read);
+  if (wake) QObject::connect(wake.get(), &QSocketNotifier::activated, &dialog, [&] {
+    switch (look()) {
+      case 1:
+        result = 2;
+        dialog.reject();
+        break;
+      case 2:
+        result = 3;
+        dialog.reject();
+        break;
+      default:
+        break;
+    }
   });
   elapsed.start();
   tick();

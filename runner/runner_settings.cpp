@@ -1,6 +1,7 @@
 #include "runner/runner_settings.h"
 
 #include <cctype>
+#include <cstdio>
 
 #include "ui/text.h"
 
@@ -23,6 +24,23 @@ int DaysInMonth(int month) {
 }
 
 std::string Quoted(const std::string& cp932) { return "「" + ui::ToUtf8(cp932) + "」"; }
+
+// The first byte that does not belong to a CP932 character, or npos. Such
+// a byte would be read as U+FFFD and start a different program.
+size_t BadCp932At(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) continue;
+    if (ui::IsLeadByte(c)) {
+      const size_t end = i + 2;
+      if (end > text.size() || ui::ToUtf8(text.substr(i, 2)).find("\xEF\xBF\xBD") != std::string::npos) return i;
+      ++i;
+      continue;
+    }
+    if (ui::ToUtf8(text.substr(i, 1)).find("\xEF\xBF\xBD") != std::string::npos) return i;
+  }
+  return std::string::npos;
+}
 
 }  // namespace
 
@@ -93,7 +111,18 @@ std::variant<RunnerSettings, SettingsProblem> ParseRunnerSettings(const std::vec
   }
   RUNNER_CHECK(count_at(14, 86400, s.beep_seconds));
   RUNNER_CHECK(count_at(15, 86400, s.message_seconds));
+  // What is started must be exactly what was written: bytes that are not
+  // CP932 make the file unusable, never a guessed program.
+  auto cp932_at = [&](int n) -> std::variant<std::monostate, SettingsProblem> {
+    const size_t bad = BadCp932At(L(n));
+    if (bad == std::string::npos) return std::monostate{};
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(L(n)[bad]));
+    return SettingsProblem{n, std::to_string(bad + 1) + " バイト目に CP932（Shift_JIS）として読めないバイト " + hex +
+                                  " があります。設定を保存し直してください"};
+  };
   for (int r = 0; r < kRows; ++r) {
+    for (const int n : {16 + r, 21 + r, 26 + r}) RUNNER_CHECK(cp932_at(n));
     ProgramRow& row = s.rows[static_cast<size_t>(r)];
     row.file_name = L(16 + r);
     row.arguments = L(21 + r);
@@ -119,6 +148,7 @@ std::variant<RunnerSettings, SettingsProblem> ParseRunnerSettings(const std::vec
   s.replace_yymmdd = Truth(L(47));
   s.yymmdd_is_start_date = L(48) == "kidojiymd";
   s.given_yymmdd = L(49);
+  if (s.replace_yymmdd && !s.yymmdd_is_start_date) RUNNER_CHECK(cp932_at(49));
 #undef RUNNER_CHECK
   return s;
 }

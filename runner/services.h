@@ -1,55 +1,75 @@
 #pragma once
-// The runner's seams: the clock it waits on, the countdown shown before a
-// start or a shutdown, and the power request. Production versions here;
-// tests pass a fast clock, a recording countdown and a recording power.
+// The runner's seams: the clock it waits on, what arrives from outside
+// (signals, --cancel), the countdown shown before a start or a shutdown,
+// and the power request. Tests pass a fake or fast clock, a recording
+// countdown and a recording power; no test reaches the real power-off.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
 namespace runner {
 
+// A wait with no deadline: it ends only when something arrives.
+inline constexpr int64_t kForever = std::numeric_limits<int64_t>::max();
+
 class Clock {
  public:
   virtual ~Clock() = default;
-  // Local wall time.
-  virtual platform::DateTime Now() = 0;
-  // Monotonic milliseconds in this clock's time.
-  virtual int64_t Millis() = 0;
-  // Sleeps `ms` of this clock's time.
-  virtual void SleepMillis(int64_t ms) = 0;
-  // How often a wait looks at the running programs, in this clock's time.
-  virtual int64_t PollMillis() { return 200; }
+  // The wall clock: milliseconds since 1970-01-01 00:00 UTC.
+  virtual int64_t NowMs() = 0;
+  // Returns when the wall clock reaches `deadline_ms`, or earlier when the
+  // clock was set, a program ended or a signal came: the caller looks at
+  // the clock and the world again after every return.
+  virtual void WaitUntil(int64_t deadline_ms) = 0;
+  // Local wall time now.
+  platform::DateTime Now();
 };
 
+// What has come from outside while the runner worked.
+class Interrupts {
+ public:
+  virtual ~Interrupts() = default;
+  // The signal that asks the runner to stop (SIGTERM, SIGINT, SIGHUP), or 0.
+  virtual int StopSignal() = 0;
+  // `vornakx --cancel` asked this runner to cancel what is still to come.
+  virtual bool CancelRequested() = 0;
+};
+
+// Nothing ever arrives.
+class NoInterrupts : public Interrupts {
+ public:
+  int StopSignal() override { return 0; }
+  bool CancelRequested() override { return false; }
+};
+
+// The wall clock of the system; waits end at the set instant also across a
+// change of the clock or a suspend.
 class SystemClock : public Clock {
  public:
-  platform::DateTime Now() override;
-  int64_t Millis() override;
-  void SleepMillis(int64_t ms) override;
+  int64_t NowMs() override;
+  void WaitUntil(int64_t deadline_ms) override;
 };
 
-// A clock that starts at `start` and runs `factor` times faster than real
-// time: a minute of delay passes in 60/factor seconds.
+// A clock that starts at the local time `start` and runs `factor` times
+// faster than real time: a minute of delay passes in 60/factor seconds.
+// Its waits end early when a signal comes, like the system clock's.
 class ScaledClock : public Clock {
  public:
   ScaledClock(const platform::DateTime& start, double factor);
-  platform::DateTime Now() override;
-  int64_t Millis() override;
-  void SleepMillis(int64_t ms) override;
-  int64_t PollMillis() override;
+  int64_t NowMs() override;
+  void WaitUntil(int64_t deadline_ms) override;
 
  private:
-  platform::DateTime start_;
+  int64_t start_ms_;
   double factor_;
   int64_t real_start_ns_;
 };
 
-// Adds seconds to a date-time on the civil calendar (weekday included).
-platform::DateTime AddSeconds(const platform::DateTime& t, int64_t seconds);
-
-enum class CountdownAnswer { Elapsed, StartNow, Cancel };
+enum class CountdownAnswer { Elapsed, StartNow, Cancel, Interrupted };
 
 struct CountdownRequest {
   std::string title;  // UTF-8, e.g. "ＰＧＭ1 を実行します"
@@ -62,17 +82,22 @@ struct CountdownRequest {
 class Countdown {
  public:
   virtual ~Countdown() = default;
+  // Elapsed after `seconds`, never earlier; Cancel also on --cancel;
+  // Interrupted when a stop signal came.
   virtual CountdownAnswer Run(const CountdownRequest& request) = 0;
 };
 
-// No display: the same wait, the same alert, nothing to press.
+// No display: the same wait against the clock, the same alert, and
+// nothing to press (vornakx --cancel cancels).
 class HeadlessCountdown : public Countdown {
  public:
-  HeadlessCountdown(Clock& clock, std::function<void()> beep) : clock_(clock), beep_(std::move(beep)) {}
+  HeadlessCountdown(Clock& clock, Interrupts& interrupts, std::function<void()> beep)
+      : clock_(clock), interrupts_(interrupts), beep_(std::move(beep)) {}
   CountdownAnswer Run(const CountdownRequest& request) override;
 
  private:
   Clock& clock_;
+  Interrupts& interrupts_;
   std::function<void()> beep_;
 };
 
@@ -85,10 +110,15 @@ class Power {
   virtual std::string Request(PowerAction action) = 0;
 };
 
-// `systemctl poweroff` / `systemctl reboot`, argument vector, no shell.
+// `systemctl poweroff` / `systemctl reboot` by a fixed absolute path (never
+// looked up on PATH), argument vector, no shell.
 class SystemctlPower : public Power {
  public:
   std::string Request(PowerAction action) override;
 };
+
+// The argument vector that powers off or restarts: the first of the
+// system's own tools that exists, by absolute path; empty when none does.
+std::vector<std::string> PowerCommand(PowerAction action);
 
 }  // namespace runner

@@ -1,25 +1,16 @@
 #include "runner/session.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
-#include "platform/posix/posix_platform.h"
 #include "runner/command_line.h"
+#include "runner/local_time.h"
+#include "runner/system.h"
 #include "settings/StartupSettings.h"
-#include "ui/error.h"
 #include "ui/text.h"
-
-extern char** environ;
 
 namespace runner {
 namespace {
@@ -30,114 +21,44 @@ std::string Hms(const platform::DateTime& t) {
   return buf;
 }
 
-std::string Stamp(const platform::DateTime& t) {
-  return FormatDate({t.year, t.month, t.day}) + " " + Hms(t);
-}
+std::string Stamp(const platform::DateTime& t) { return FormatDate({t.year, t.month, t.day}) + " " + Hms(t); }
 
 std::string Pgm(int index) { return "ＰＧＭ" + std::to_string(index + 1); }
 
-// Holds flock() on the lock file for the life of the object. The
-// descriptor is close-on-exec: a program left running must not keep the
-// directory locked after the runner has gone.
-class DirectoryLock {
- public:
-  // 0, or the errno: EWOULDBLOCK while another runner holds the lock.
-  int Acquire() {
-    fd_ = ::open(kLockFile, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) return errno;
-    return ::flock(fd_, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+std::string SignalName(int sig) {
+  switch (sig) {
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+    default: return "シグナル " + std::to_string(sig);
   }
-  ~DirectoryLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
+}
 
- private:
-  int fd_ = -1;
-};
-
-// Finds the file that a command starts; "" with `why` set when there is none.
-// A bare name is looked up on PATH only, never in the current directory.
-std::string Resolve(const Command& c, std::string& why) {
-  std::vector<std::string> candidates;
-  auto add = [&](const std::string& p) {
-    candidates.push_back(p);
-    if (platform::EndsWithExe(p)) candidates.push_back(p.substr(0, p.size() - 4));
-  };
-  if (c.program.find('/') != std::string::npos) {
-    add(c.program);
-  } else {
-    for (const std::string& dir : platform::AbsolutePathEntries()) add(dir + "/" + c.program);
+// Why an input file cannot be used, or "" when it can.
+std::string InputProblem(const char* name, const InputFile& f, size_t max_bytes) {
+  switch (f.kind) {
+    case InputFile::Kind::Missing:
+    case InputFile::Kind::Regular:
+      return "";
+    case InputFile::Kind::NotRegular:
+      return std::string(name) + " が通常のファイルではありません（" + f.detail + "）。消すか、通常のファイルにしてください";
+    case InputFile::Kind::TooLarge:
+      return std::string(name) + " が大きすぎます（" + f.detail + "、上限 " + std::to_string(max_bytes) + " バイト）";
+    case InputFile::Kind::Unreadable:
+      return std::string(name) + " を読めません（" + f.detail + "）";
   }
-  bool saw_dir = false, saw_noexec = false;
-  for (const auto& p : candidates) {
-    struct stat st {};
-    if (::stat(p.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
-      saw_dir = true;
-      continue;
-    }
-    if (::access(p.c_str(), X_OK) != 0 || !S_ISREG(st.st_mode)) {
-      saw_noexec = true;
-      continue;
-    }
-    return p;
-  }
-  if (saw_noexec) why = "実行の許可がありません";
-  else if (saw_dir) why = "プログラムではなくフォルダです";
-  else if (c.program.find('/') == std::string::npos) why = "プログラムが見つかりません（PATH の中を探しました）";
-  else why = "ファイルが見つかりません";
   return "";
 }
 
-std::string Absolute(const std::string& p) {
-  if (p.empty() || p[0] == '/') return p;
-  char buf[4096];
-  if (!::getcwd(buf, sizeof buf)) return p;
-  return std::string(buf) + "/" + p;
-}
-
-struct Spawned {
-  pid_t pid = -1;
-  std::string error;
-};
-
-Spawned Spawn(const std::string& file, const Command& c) {
-  Spawned out;
-  std::vector<std::string> argv_store;
-  argv_store.push_back(c.program);
-  argv_store.insert(argv_store.end(), c.args.begin(), c.args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_store) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  const std::string dir = Absolute(c.working_dir);
-  if (!dir.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  const std::string exe = Absolute(file);
-  const int err = ::posix_spawn(&out.pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-  ::posix_spawn_file_actions_destroy(&actions);
-  if (err == 0) return out;
-  out.pid = -1;
-  if (err == ENOEXEC) {
-    out.error = "実行できる形式ではありません（#! のないスクリプトなど）";
-  } else if (err == ENOENT && !dir.empty() && ::access(dir.c_str(), F_OK) != 0) {
-    out.error = "作業フォルダ " + dir + " がありません";
-  } else {
-    out.error = std::string("起動できません（") + std::strerror(err) + "）";
-  }
-  return out;
-}
-
-enum class RowState { NotSet, Planned, Counting, Started, Ended, Failed, Cancelled, NotRun, Dropped };
+enum class RowState { NotSet, Planned, Counting, Started, Ended, Failed, Cancelled, NotRun, Dropped, Stopped };
 
 struct Row {
   RowState state = RowState::NotSet;
   Command command;
   bool independent = false;
   int delay_minutes = 0;
-  pid_t pid = -1;
-  bool processed = false;  // its turn has come (started, skipped or failed)
-  int64_t start_ms = 0;
+  int64_t pid = -1;
+  int64_t start_ms = 0;  // wall clock of its turn
   std::string started_at, ended_at, due_at;
   std::string outcome;  // exit status, or why it could not be started
 };
@@ -166,7 +87,8 @@ std::string ShutdownPlan(const RunnerSettings& s, bool test_run, const std::stri
     case ShutdownMode::Never:
       return "終了処理: コンピュータの電源は切りません（35 行目 syuryo3）";
     case ShutdownMode::AfterAll:
-      plan = "すべての作業が終わったら、60 秒の確認画面の後に" + PowerWord(s.power_off);
+      plan = "すべての作業が終わったら、60 秒の確認画面の後に" + PowerWord(s.power_off) +
+             "（起動できたプログラムが 1 つもなければ行いません）";
       break;
     case ShutdownMode::AtTime:
       plan = when + " に、60 秒の確認画面の後に" + PowerWord(s.power_off);
@@ -176,34 +98,81 @@ std::string ShutdownPlan(const RunnerSettings& s, bool test_run, const std::stri
   return "終了処理: " + plan;
 }
 
+// The next instant at which the local clock shows `t`, after `now_ms`.
+int64_t NextInstantOf(int64_t now_ms, const TimeOfDay& t) {
+  const Date today = DateOf(LocalTime(now_ms));
+  int64_t at = LocalInstant(today, t);
+  if (at <= now_ms) at = LocalInstant(NextDay(today), t);
+  return at;
+}
+
+std::string ProblemWhere(const SettingsProblem& p) {
+  return (p.line > 0 ? "kidodata.dat の " + std::to_string(p.line) + " 行目: " : "") + p.reason;
+}
+
+// Appends a finished run to the history, dropping the oldest runs to stay
+// within kMaxHistoryBytes. A history that is not a regular file is left
+// alone: it must not stop the run or make it wait.
+void AppendHistory(platform::Platform& files, const std::string& entry) {
+  const InputFile old = ReadInputFile(kHistoryFile, kMaxHistoryBytes * 2);
+  if (old.kind != InputFile::Kind::Missing && old.kind != InputFile::Kind::Regular &&
+      old.kind != InputFile::Kind::TooLarge) {
+    std::fprintf(stderr, "vornakx: %s\n", InputProblem(kHistoryFile, old, kMaxHistoryBytes).c_str());
+    return;
+  }
+  std::string text = old.kind == InputFile::Kind::Regular ? old.bytes : std::string();
+  text += entry;
+  static const std::string kHead = ui::Sj("==== ");
+  while (text.size() > kMaxHistoryBytes) {
+    const size_t next = text.find("\r\n" + kHead);
+    if (next == std::string::npos) {
+      text = entry.size() <= kMaxHistoryBytes ? entry : entry.substr(entry.size() - kMaxHistoryBytes);
+      break;
+    }
+    text.erase(0, next + 2);
+  }
+  if (files.WriteFile(kHistoryFile, text) != platform::WriteResult::Ok) {
+    std::fprintf(stderr, "vornakx: cannot write %s\n", kHistoryFile);
+  }
+}
+
 class Session {
  public:
   explicit Session(Services& sv) : sv_(sv) {}
   int Run();
 
  private:
+  int Work(bool marker);
   void PlanShutdown(bool test_run);
-  bool WaitForTimer();
+  enum class TimerWait { Reached, DateChanged, Interrupted };
+  TimerWait WaitForTimer();
   void Reap();
   void TakeTurn(size_t k);
-  void Shutdown();
+  bool Shutdown();
+  bool Interrupted();
   void WriteDayRecord();
   std::string RowLine(size_t k) const;
-  void WriteReport();
-  void WriteProblemReport(const std::string& verdict, const std::string& reason);
+  std::vector<std::string> ReportLines() const;
+  bool WriteReport(bool final);
+  int Problem(const std::string& verdict, const std::string& reason);
+  int Busy(const std::string& holder);
 
   Services& sv_;
   RunnerSettings s_;
   Decision decision_;
   Date start_date_;
+  std::string run_started_;
   std::array<Row, kRows> rows_;
   size_t next_ = 0;
   static constexpr int64_t kNoShutdown = -1;
-  int64_t shutdown_due_ = kNoShutdown;  // clock millis of a shutdown at its time
+  int64_t shutdown_due_ = kNoShutdown;  // wall clock of a shutdown at its time
   bool any_started_ = false;
   bool record_written_ = false;
+  bool report_failed_ = false;
+  int stop_status_ = -1;  // set once a signal or --cancel has ended the run
   std::string verdict_, reason_, shutdown_line_, record_line_;
   std::vector<std::string> notes_;
+  std::vector<std::string> plain_lines_;  // a report of its own (busy, problem)
 };
 
 std::string Session::RowLine(size_t k) const {
@@ -217,6 +186,8 @@ std::string Session::RowLine(size_t k) const {
       return head + "起動しません（" + cmd + "）";
     case RowState::Dropped:
       return head + "終了処理のため起動しませんでした（" + cmd + "）";
+    case RowState::Stopped:
+      return head + "停止したため起動しませんでした（" + cmd + "）";
     case RowState::Counting:
       return head + "開始前の確認画面を表示しています（" + cmd + "）";
     case RowState::Started:
@@ -238,31 +209,63 @@ std::string Session::RowLine(size_t k) const {
   return head + prev + " の起動から " + std::to_string(r.delay_minutes) + " 分後に起動します: " + cmd;
 }
 
-void Session::WriteReport() {
-  std::vector<std::string> lines{verdict_, reason_};
-  for (size_t k = 0; k < kRows; ++k) lines.push_back(RowLine(k));
-  lines.push_back(shutdown_line_);
-  if (!record_line_.empty()) lines.push_back(record_line_);
-  lines.insert(lines.end(), notes_.begin(), notes_.end());
-  lines.push_back("作業フォルダ: " + ui::ToUtf8(sv_.files.GetCurrentDir()));
-  lines.push_back("報告の時刻: " + Stamp(sv_.clock.Now()));
-  if (sv_.files.WriteFile(kReportFile, EncodeReport(lines)) != platform::WriteResult::Ok) {
-    std::fprintf(stderr, "vornakx: cannot write %s\n", kReportFile);
+std::vector<std::string> Session::ReportLines() const {
+  std::vector<std::string> lines;
+  if (!plain_lines_.empty()) {
+    lines = plain_lines_;
+  } else {
+    lines = {verdict_, reason_};
+    for (size_t k = 0; k < kRows; ++k) lines.push_back(RowLine(k));
+    lines.push_back(shutdown_line_);
+    if (!record_line_.empty()) lines.push_back(record_line_);
+    lines.insert(lines.end(), notes_.begin(), notes_.end());
   }
+  lines.push_back("作業フォルダ: " + CurrentDirectory());
+  lines.push_back("報告の時刻: " + Stamp(sv_.clock.Now()));
+  return lines;
 }
 
-void Session::WriteProblemReport(const std::string& verdict, const std::string& reason) {
-  verdict_ = verdict;
-  reason_ = reason;
-  for (auto& r : rows_) r.state = RowState::NotSet;
-  std::vector<std::string> lines{verdict_, reason_};
-  for (size_t k = 0; k < kRows; ++k) lines.push_back(Pgm(static_cast<int>(k)) + ": 起動しません");
-  lines.push_back("作業フォルダ: " + ui::ToUtf8(sv_.files.GetCurrentDir()));
-  lines.push_back("報告の時刻: " + Stamp(sv_.clock.Now()));
-  if (sv_.files.WriteFile(kReportFile, EncodeReport(lines)) != platform::WriteResult::Ok) {
+// The report replaces errormsg.txt; the final one also goes to the history.
+bool Session::WriteReport(bool final) {
+  const std::vector<std::string> lines = ReportLines();
+  const bool ok = sv_.files.WriteFile(kReportFile, EncodeReport(lines)) == platform::WriteResult::Ok;
+  if (!ok) {
     std::fprintf(stderr, "vornakx: cannot write %s\n", kReportFile);
+    if (final) report_failed_ = true;
   }
+  if (final) {
+    std::string entry = EncodeReport({"==== " + run_started_ + " の起動 ===="});
+    entry += EncodeReport(lines);
+    AppendHistory(sv_.files, entry);
+  }
+  return ok;
+}
+
+int Session::Problem(const std::string& verdict, const std::string& reason) {
+  plain_lines_ = {verdict, reason};
+  for (size_t k = 0; k < kRows; ++k) plain_lines_.push_back(Pgm(static_cast<int>(k)) + ": 起動しません");
+  WriteReport(true);
   std::fprintf(stderr, "vornakx: %s %s\n", verdict.c_str(), reason.c_str());
+  return report_failed_ ? kExitNoReport : kExitBadSettings;
+}
+
+// Another runner works here: this start does nothing, and says so in a
+// report of its own that the working runner's final report replaces.
+int Session::Busy(const std::string& holder) {
+  std::string since = "開始の時刻は分かりません";
+  if (holder.rfind("since ", 0) == 0) since = holder.substr(6) + " から";
+  plain_lines_ = {
+      "実行しませんでした（この作業フォルダでは既に別の vornakx が動いています）",
+      "別の vornakx が " + since + "この作業フォルダで動いています（" + run_started_ + " の起動）",
+      "今回の起動では何もしていません。プログラムの起動も終了処理もしていません",
+      "動いている vornakx の報告は、その vornakx が終わるときにこの報告を置き換えます",
+      "同時に動けるのは 1 つだけです。先の vornakx が終わってからやり直してください",
+      "先の vornakx の予定を取り消すには、この作業フォルダで vornakx --cancel を実行してください",
+      "これまでの記録: vornakx --history",
+  };
+  WriteReport(true);
+  std::fprintf(stderr, "vornakx: %s\n", plain_lines_[0].c_str());
+  return report_failed_ ? kExitNoReport : kExitBusy;
 }
 
 void Session::WriteDayRecord() {
@@ -276,26 +279,46 @@ void Session::WriteDayRecord() {
 void Session::Reap() {
   for (auto& r : rows_) {
     if (r.state != RowState::Started) continue;
-    int status = 0;
-    const pid_t got = ::waitpid(r.pid, &status, WNOHANG);
-    if (got == 0) continue;
+    std::optional<std::string> ended = ProgramEnded(r.pid);
+    if (!ended) continue;
     r.state = RowState::Ended;
     r.ended_at = Hms(sv_.clock.Now());
-    if (got < 0) r.outcome = "終了状態は不明";
-    else if (WIFEXITED(status)) r.outcome = "終了コード " + std::to_string(WEXITSTATUS(status));
-    else r.outcome = "シグナル " + std::to_string(WTERMSIG(status)) + " で終了";
-    WriteReport();
+    r.outcome = *ended;
+    WriteReport(false);
   }
+}
+
+// A signal or --cancel: nothing more starts, nothing is powered off, the
+// final report says when and what had started. Started programs run on.
+bool Session::Interrupted() {
+  if (stop_status_ >= 0) return true;
+  const int sig = sv_.interrupts.StopSignal();
+  const bool cancel = sv_.interrupts.CancelRequested();
+  if (sig == 0 && !cancel) return false;
+  for (auto& r : rows_) {
+    if (r.state == RowState::Planned || r.state == RowState::Counting) r.state = RowState::Stopped;
+  }
+  next_ = kRows;
+  shutdown_due_ = kNoShutdown;
+  const std::string when = Stamp(sv_.clock.Now());
+  verdict_ = sig != 0 ? "停止しました（" + when + " に " + SignalName(sig) + " を受けました）"
+                      : "取り消しました（" + when + " に vornakx --cancel で取り消されました）";
+  const bool started = std::any_of(rows_.begin(), rows_.end(),
+                                   [](const Row& r) { return r.state == RowState::Started || r.state == RowState::Ended; });
+  shutdown_line_ = std::string("終了処理: 行いません（") + (sig != 0 ? "停止" : "取り消し") + "のため）。" +
+                   (started ? "起動済みのプログラムはそのまま動いています" : "起動したプログラムはありません");
+  stop_status_ = sig != 0 ? 128 + sig : kExitOk;
+  WriteReport(true);
+  return true;
 }
 
 void Session::TakeTurn(size_t k) {
   Row& r = rows_[k];
-  r.processed = true;
-  r.start_ms = sv_.clock.Millis();
+  r.start_ms = sv_.clock.NowMs();
   if (r.state == RowState::NotSet) return;
   std::string why = r.command.problem;
   std::string file;
-  if (why.empty()) file = Resolve(r.command, why);
+  if (why.empty()) file = ResolveProgram(r.command, why);
   if (!why.empty()) {
     r.state = RowState::Failed;
     r.outcome = why;
@@ -309,42 +332,56 @@ void Session::TakeTurn(size_t k) {
     req.seconds = s_.message_seconds;
     req.beep_seconds = s_.beep_seconds;
     const CountdownAnswer answer = sv_.countdown.Run(req);
-    r.start_ms = sv_.clock.Millis();
+    r.start_ms = sv_.clock.NowMs();
+    if (answer == CountdownAnswer::Interrupted || Interrupted()) return;
     if (answer == CountdownAnswer::Cancel) {
       r.state = RowState::Cancelled;
       return;
     }
   }
-  const Spawned sp = Spawn(file, r.command);
-  if (sp.pid < 0) {
+  std::string error;
+  const int64_t pid = SpawnProgram(file, r.command, error);
+  if (pid < 0) {
     r.state = RowState::Failed;
-    r.outcome = sp.error;
+    r.outcome = error;
     return;
   }
   r.state = RowState::Started;
-  r.pid = sp.pid;
-  r.start_ms = sv_.clock.Millis();
+  r.pid = pid;
+  r.start_ms = sv_.clock.NowMs();
   r.started_at = Hms(sv_.clock.Now());
   any_started_ = true;
   if (decision_.keeps_record && !s_.started_when_all_ended) WriteDayRecord();
 }
 
-void Session::Shutdown() {
+// The 60-second warning and the request. False when the warning was
+// cancelled (window, --cancel) or a signal came.
+bool Session::Shutdown() {
+  const std::string what = s_.power_off ? "電源を切ります" : "再起動をします";
   CountdownRequest req;
-  req.title = "コンピュータの" + std::string(s_.power_off ? "電源を切ります" : "再起動をします");
-  req.text = "60 秒後にコンピュータの" + std::string(s_.power_off ? "電源を切ります" : "再起動をします") +
-             "。取り消すには［取り消し］を押してください";
+  req.title = "コンピュータの" + what;
+  req.text = "60 秒後にコンピュータの" + what + "。取り消すには［取り消し］を押してください";
   req.seconds = 60;
   req.beep_seconds = s_.beep_seconds;
   req.shutdown = true;
-  if (sv_.countdown.Run(req) == CountdownAnswer::Cancel) {
+  // Announced also where no window can be seen: the report and stderr.
+  const std::string announce = Stamp(AddSeconds(sv_.clock.Now(), 60)) + " にコンピュータの" + what +
+                               "。取り消すには確認画面の［取り消し］か、この作業フォルダで vornakx --cancel";
+  shutdown_line_ = "終了処理: " + announce;
+  WriteReport(false);
+  std::fprintf(stderr, "vornakx: %s\n", announce.c_str());
+  const CountdownAnswer answer = sv_.countdown.Run(req);
+  if (answer == CountdownAnswer::Interrupted) return false;
+  if (answer == CountdownAnswer::Cancel) {
     shutdown_line_ = "終了処理: " + Stamp(sv_.clock.Now()) + " に確認画面で取り消されました";
-    return;
+    if (sv_.interrupts.CancelRequested()) Interrupted();
+    return false;
   }
   const std::string err = sv_.power.Request(s_.power_off ? PowerAction::PowerOff : PowerAction::Reboot);
   shutdown_line_ = err.empty() ? "終了処理: " + Stamp(sv_.clock.Now()) + " にコンピュータの" +
                                      (s_.power_off ? "電源を切る" : "再起動の") + "要求をしました"
                                : "終了処理: 要求できませんでした（" + err + "）";
+  return true;
 }
 
 // The shutdown at its time is the next one from now: today when it is
@@ -353,56 +390,73 @@ void Session::PlanShutdown(bool test_run) {
   std::string when;
   shutdown_due_ = kNoShutdown;
   if (s_.shutdown == ShutdownMode::AtTime) {
-    const platform::DateTime now = sv_.clock.Now();
-    const int now_s = now.hour * 3600 + now.minute * 60 + now.second;
-    int at_s = s_.shutdown_time.Minutes() * 60;
-    if (s_.shutdown_time.Minutes() <= now.hour * 60 + now.minute) at_s += 24 * 3600;
-    when = FormatDate(DateOf(AddSeconds(now, at_s - now_s))) + " " + FormatTime(s_.shutdown_time);
-    if (!test_run) shutdown_due_ = sv_.clock.Millis() + int64_t{at_s - now_s} * 1000;
+    const int64_t at = NextInstantOf(sv_.clock.NowMs(), s_.shutdown_time);
+    const platform::DateTime local = LocalTime(at);
+    when = FormatDate(DateOf(local)) + " " + FormatTime({local.hour, local.minute});
+    if (!test_run) shutdown_due_ = at;
   }
   shutdown_line_ = ShutdownPlan(s_, test_run, when);
 }
 
-// Waits for the minute of a timer start; false when the date changes
-// first (the clock was set forward): that minute has then passed.
-bool Session::WaitForTimer() {
+// Waits for the instant of a timer start, looking at the wall clock after
+// every wake; the date changing first (the clock was set forward) means
+// that the minute has passed.
+Session::TimerWait Session::WaitForTimer() {
   verdict_ = "タイマー起動の時刻 " + FormatTime(s_.timer) + " まで待っています";
-  WriteReport();
+  WriteReport(false);
+  const int64_t at = LocalInstant(start_date_, s_.timer);
   while (true) {
-    const platform::DateTime t = sv_.clock.Now();
-    if (DateOf(t) != start_date_) return false;
-    const int left_s = decision_.wait_until_minute * 60 - (t.hour * 3600 + t.minute * 60 + t.second);
-    if (left_s <= 0) return true;
-    sv_.clock.SleepMillis(std::min<int64_t>(int64_t{left_s} * 1000, 1000));
+    if (Interrupted()) return TimerWait::Interrupted;
+    const int64_t now = sv_.clock.NowMs();
+    if (DateOf(LocalTime(now)) != start_date_) return TimerWait::DateChanged;
+    if (now >= at) return TimerWait::Reached;
+    sv_.clock.WaitUntil(at);
   }
 }
 
 int Session::Run() {
-  const bool marker = sv_.files.FileExists(kMarkerFile);
+  run_started_ = Stamp(sv_.clock.Now());
+  const InputFile marker = CheckInputFile(kMarkerFile, kMaxSmallFileBytes);
   // Gone at once, also when this run goes no further: the next real start
   // must evaluate the conditions again.
-  if (marker) sv_.files.RemoveFile(kMarkerFile);
+  if (marker.kind == InputFile::Kind::Regular) sv_.files.RemoveFile(kMarkerFile);
   DirectoryLock lock;
-  const int lock_error = lock.Acquire();
-  if (lock_error == EWOULDBLOCK) {
-    WriteProblemReport("実行しませんでした（この作業フォルダでは既に vornakx が動いています）",
-                       "同時に動けるのは 1 つだけです。先に動いている vornakx が終わってからやり直してください");
-    return kExitBusy;
+  std::string why;
+  switch (lock.Acquire("since " + run_started_ + "\n", why)) {
+    case DirectoryLock::Result::Busy:
+      return Busy(lock.Holder());
+    case DirectoryLock::Result::Failed:
+      return Problem("実行しませんでした（この作業フォルダで vornakx を動かせません）", why);
+    case DirectoryLock::Result::Acquired:
+      break;
   }
-  if (lock_error != 0) {
-    WriteProblemReport("実行しませんでした（この作業フォルダで vornakx を動かせません）",
-                       std::string(kLockFile) + " を作れません（" + std::strerror(lock_error) + "）");
-    return kExitBadSettings;
+  const std::string marker_problem = InputProblem(kMarkerFile, marker, kMaxSmallFileBytes);
+  if (!marker_problem.empty()) {
+    return Problem("実行しませんでした（テスト実行の印 tstjikko.dat が使えません）", marker_problem);
   }
+  const int status = Work(marker.kind == InputFile::Kind::Regular);
+  if (report_failed_) return kExitNoReport;
+  return status;
+}
+
+int Session::Work(bool marker) {
   Loaded loaded = LoadSettings(sv_.files);
   if (!loaded.settings) {
-    const std::string where = loaded.problem.line > 0 ? "kidodata.dat の " + std::to_string(loaded.problem.line) + " 行目: " : "";
-    WriteProblemReport("実行しませんでした（設定ファイル kidodata.dat に誤りがあります）", where + loaded.problem.reason);
-    return kExitBadSettings;
+    return Problem("実行しませんでした（設定ファイル kidodata.dat に誤りがあります）", ProblemWhere(loaded.problem));
   }
   s_ = *loaded.settings;
+  // The record counts only for a once-a-day start by the conditions.
+  std::optional<Date> record;
+  if (s_.once_a_day && s_.immediate && !marker) {
+    const InputFile f = ReadInputFile(kDayRecordFile, kMaxSmallFileBytes);
+    const std::string problem = InputProblem(kDayRecordFile, f, kMaxSmallFileBytes);
+    if (!problem.empty()) {
+      return Problem("実行しませんでした（1日1回の記録 vornakx_day.dat が使えません）", problem);
+    }
+    if (f.kind == InputFile::Kind::Regular) record = ParseDayRecord(f.bytes);
+  }
   const platform::DateTime now = sv_.clock.Now();
-  decision_ = Decide(s_, now, ReadDayRecord(sv_.files), marker);
+  decision_ = Decide(s_, now, record, marker);
   start_date_ = DateOf(now);
   const bool test_run = decision_.verdict == Verdict::TestRun;
   for (size_t k = 0; k < kRows; ++k) {
@@ -421,17 +475,25 @@ int Session::Run() {
   if (decision_.verdict == Verdict::NotRun) {
     verdict_ = "実行しませんでした（起動条件を満たしていません）";
     shutdown_line_ = "終了処理: 実行しないため行いません";
-    WriteReport();
+    WriteReport(true);
     return kExitOk;
   }
-  if (decision_.verdict == Verdict::WaitForTimer && !WaitForTimer()) {
-    verdict_ = "実行しませんでした（タイマー起動の時刻を待つ間に日付が変わりました）";
-    for (auto& r : rows_) {
-      if (r.state == RowState::Planned) r.state = RowState::NotRun;
+  if (decision_.verdict == Verdict::WaitForTimer) {
+    switch (WaitForTimer()) {
+      case TimerWait::Interrupted:
+        return stop_status_;
+      case TimerWait::DateChanged:
+        verdict_ = "実行しませんでした（タイマー起動の時刻を待つ間に日付が変わりました）";
+        for (auto& r : rows_) {
+          if (r.state == RowState::Planned) r.state = RowState::NotRun;
+        }
+        shutdown_line_ = "終了処理: 実行しないため行いません";
+        WriteReport(true);
+        return kExitOk;
+      case TimerWait::Reached:
+        reason_ = TimerStartReason(s_, sv_.clock.Now());
+        break;
     }
-    shutdown_line_ = "終了処理: 実行しないため行いません";
-    WriteReport();
-    return kExitOk;
   }
   // The shutdown time counts from the start of the work.
   PlanShutdown(test_run);
@@ -439,18 +501,23 @@ int Session::Run() {
 
   bool reported = false, completed = false;
   while (true) {
+    if (Interrupted()) return stop_status_;
     Reap();
-    const int64_t now_ms = sv_.clock.Millis();
+    const int64_t now_ms = sv_.clock.NowMs();
+    int64_t row_due = kForever;
     if (next_ < kRows) {
       Row& r = rows_[next_];
       const Row* prev = next_ > 0 ? &rows_[next_ - 1] : nullptr;
       bool ready = prev == nullptr;
-      if (prev) {
-        ready = r.independent ? now_ms >= prev->start_ms + int64_t{r.delay_minutes} * 60000
-                              : prev->state != RowState::Started && prev->state != RowState::Counting;
+      if (prev && r.independent) {
+        row_due = prev->start_ms + int64_t{r.delay_minutes} * 60000;
+        ready = now_ms >= row_due;
+      } else if (prev) {
+        ready = prev->state != RowState::Started && prev->state != RowState::Counting;
       }
       if (ready) {
         TakeTurn(next_);
+        if (stop_status_ >= 0) return stop_status_;
         ++next_;
         if (next_ < kRows && rows_[next_].independent && rows_[next_].state == RowState::Planned) {
           const platform::DateTime due = AddSeconds(sv_.clock.Now(), int64_t{rows_[next_].delay_minutes} * 60);
@@ -460,68 +527,94 @@ int Session::Run() {
         // an empty row changes nothing worth a new one.
         if (rows_[next_ - 1].state != RowState::NotSet || (next_ == kRows && !reported)) {
           reported = true;
-          WriteReport();
+          WriteReport(false);
         }
         continue;
       }
     }
-    const bool all_ended =
-        next_ >= kRows && std::none_of(rows_.begin(), rows_.end(), [](const Row& r) { return r.state == RowState::Started; });
+    const bool all_ended = next_ >= kRows && std::none_of(rows_.begin(), rows_.end(), [](const Row& r) {
+                             return r.state == RowState::Started;
+                           });
     if (all_ended && !completed) {
       completed = true;
       if (decision_.keeps_record && s_.started_when_all_ended && any_started_) WriteDayRecord();
-      if (s_.shutdown == ShutdownMode::AfterAll && !test_run) Shutdown();
-      WriteReport();
+      if (s_.shutdown == ShutdownMode::AfterAll && !test_run) {
+        if (any_started_) {
+          Shutdown();
+          if (stop_status_ >= 0) return stop_status_;
+          if (Interrupted()) return stop_status_;
+        } else {
+          // One wrong path must not power the machine off after every login.
+          shutdown_line_ = std::string("終了処理: 起動できたプログラムが 1 つもないため、") +
+                           (s_.power_off ? "電源を切りませんでした" : "再起動しませんでした") + "（35 行目 syuryo1）";
+        }
+      }
     }
-    if (shutdown_due_ != kNoShutdown && sv_.clock.Millis() >= shutdown_due_) {
+    if (shutdown_due_ != kNoShutdown && sv_.clock.NowMs() >= shutdown_due_) {
       shutdown_due_ = kNoShutdown;
       for (size_t k = next_; k < kRows; ++k) {
         if (rows_[k].state == RowState::Planned) rows_[k].state = RowState::Dropped;
       }
-      Shutdown();
-      const bool cancelled = shutdown_line_.find("取り消") != std::string::npos;
-      if (!cancelled) {
+      if (Shutdown()) {
         next_ = kRows;
-        WriteReport();
-        return kExitOk;
+        break;
       }
+      if (stop_status_ >= 0) return stop_status_;
+      if (Interrupted()) return stop_status_;
       for (size_t k = next_; k < kRows; ++k) {
         if (rows_[k].state == RowState::Dropped) rows_[k].state = RowState::Planned;
       }
-      WriteReport();
+      WriteReport(false);
+      continue;
     }
     if (all_ended && shutdown_due_ == kNoShutdown) break;
-    int64_t step = sv_.clock.PollMillis();
-    if (shutdown_due_ != kNoShutdown) {
-      step = std::min(step, std::max<int64_t>(1, shutdown_due_ - sv_.clock.Millis()));
-    }
-    sv_.clock.SleepMillis(step);
+    int64_t deadline = row_due;
+    if (shutdown_due_ != kNoShutdown) deadline = std::min(deadline, shutdown_due_);
+    sv_.clock.WaitUntil(deadline);
   }
-  return kExitOk;
+  WriteReport(true);
+  const bool failed = std::any_of(rows_.begin(), rows_.end(), [](const Row& r) { return r.state == RowState::Failed; });
+  return failed ? kExitRowFailed : kExitOk;
+}
+
+// Characters of a UTF-8 text, and the byte offset after `n` of them.
+size_t Utf8Offset(const std::string& s, size_t n) {
+  size_t i = 0;
+  while (i < s.size() && n > 0) {
+    ++i;
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    --n;
+  }
+  return i;
 }
 
 }  // namespace
 
+std::string CapLine(const std::string& utf8, size_t max_chars) {
+  const size_t cut = Utf8Offset(utf8, max_chars);
+  if (cut >= utf8.size()) return utf8;
+  return utf8.substr(0, cut) + "…（以下 " + std::to_string(utf8.size() - cut) + " バイトを省略）";
+}
+
 std::string EncodeReport(const std::vector<std::string>& lines) {
   std::string out;
-  for (const auto& l : lines) out += ui::Sj(l) + "\r\n";
+  for (const auto& l : lines) out += ui::Sj(CapLine(l, kMaxReportLineChars)) + "\r\n";
   return out;
 }
 
-Loaded LoadSettings(platform::Platform& files) {
+Loaded ParseSettingsBytes(const std::string& bytes) {
   Loaded out;
-  if (!files.FileExists(kSettingsFile)) {
-    out.problem = {0, "設定ファイル kidodata.dat がこの作業フォルダにありません。設定を保存して登録してください"};
+  const size_t nul = bytes.find('\0');
+  if (nul != std::string::npos) {
+    // Counted like the reading counts lines: CR, LF or CR LF end one.
+    int line = 1;
+    for (size_t i = 0; i < nul; ++i) {
+      if (bytes[i] == '\n' || (bytes[i] == '\r' && bytes[i + 1] != '\n')) ++line;
+    }
+    out.problem = {line, "NUL バイト（0x00）があります。テキストの設定ファイルではありません。設定を保存し直してください"};
     return out;
   }
-  StartupSettings lines(files);
-  try {
-    lines.LoadFromFile(kSettingsFile);
-  } catch (const ui::AppError& e) {
-    out.problem = {0, "設定ファイル kidodata.dat を読めません（" + ui::ToUtf8(e.what()) + "）"};
-    return out;
-  }
-  auto parsed = ParseRunnerSettings(lines.lines());
+  auto parsed = ParseRunnerSettings(SplitLines(bytes));
   if (auto* p = std::get_if<SettingsProblem>(&parsed)) {
     out.problem = *p;
   } else {
@@ -530,67 +623,36 @@ Loaded LoadSettings(platform::Platform& files) {
   return out;
 }
 
-std::optional<Date> ReadDayRecord(platform::Platform& files) {
-  auto bytes = files.ReadFile(kDayRecordFile);
-  if (!bytes) return std::nullopt;
-  std::vector<std::string> lines = SplitLines(*bytes);
+Loaded LoadSettings(platform::Platform&) {
+  Loaded out;
+  const InputFile f = ReadInputFile(kSettingsFile, kMaxSettingsBytes);
+  if (f.kind == InputFile::Kind::Missing) {
+    out.problem = {0, "設定ファイル kidodata.dat がこの作業フォルダにありません。設定を保存して登録してください"};
+    return out;
+  }
+  const std::string problem = InputProblem(kSettingsFile, f, kMaxSettingsBytes);
+  if (!problem.empty()) {
+    out.problem = {0, problem};
+    return out;
+  }
+  return ParseSettingsBytes(f.bytes);
+}
+
+std::optional<Date> ParseDayRecord(const std::string& bytes) {
+  std::vector<std::string> lines = SplitLines(bytes);
   if (lines.empty()) return std::nullopt;
   return ParseDate(lines[0]);
+}
+
+std::optional<Date> ReadDayRecord(platform::Platform&) {
+  const InputFile f = ReadInputFile(kDayRecordFile, kMaxSmallFileBytes);
+  if (f.kind != InputFile::Kind::Regular) return std::nullopt;
+  return ParseDayRecord(f.bytes);
 }
 
 int RunSession(Services& services) {
   Session session(services);
   return session.Run();
-}
-
-std::vector<std::string> Explain(platform::Platform& files, const platform::DateTime& at) {
-  std::vector<std::string> out;
-  Loaded loaded = LoadSettings(files);
-  if (!loaded.settings) {
-    out.push_back("判定: 実行しません（設定ファイル kidodata.dat に誤りがあります）");
-    out.push_back((loaded.problem.line > 0 ? "kidodata.dat の " + std::to_string(loaded.problem.line) + " 行目: " : "") +
-                  loaded.problem.reason);
-    return out;
-  }
-  const RunnerSettings& s = *loaded.settings;
-  const auto record = ReadDayRecord(files);
-  const Decision d = Decide(s, at, record, files.FileExists(kMarkerFile));
-  switch (d.verdict) {
-    case Verdict::Run: out.push_back("判定: 実行します"); break;
-    case Verdict::WaitForTimer:
-      out.push_back("判定: タイマー起動の時刻 " + FormatTime(s.timer) + " まで待ってから実行します");
-      break;
-    case Verdict::NotRun: out.push_back("判定: 実行しません"); break;
-    case Verdict::TestRun: out.push_back("判定: テスト実行になります（tstjikko.dat があります）"); break;
-  }
-  out.push_back("理由: " + d.reason);
-  const Date date = DateOf(at);
-  for (size_t k = 0; k < kRows; ++k) {
-    const ProgramRow& p = s.rows[k];
-    const std::string head = Pgm(static_cast<int>(k)) + ": ";
-    if (p.Empty()) {
-      out.push_back(head + "設定なし");
-      continue;
-    }
-    const Command c = BuildCommand(s, p, date);
-    std::string why = c.problem;
-    if (why.empty()) Resolve(c, why);
-    std::string when;
-    if (k == 0) when = "最初に起動";
-    else if (p.independent) when = Pgm(static_cast<int>(k) - 1) + " の起動から " + std::to_string(p.delay_minutes) + " 分後に起動";
-    else when = Pgm(static_cast<int>(k) - 1) + " の終了後に起動";
-    out.push_back(head + when + ": " + FormatCommand(c) + (why.empty() ? "" : "（起動できません: " + why + "）"));
-    if (!c.working_dir.empty()) out.push_back("      作業フォルダ: " + c.working_dir);
-  }
-  std::string when;
-  if (s.shutdown == ShutdownMode::AtTime) when = "次の " + FormatTime(s.shutdown_time);
-  out.push_back(ShutdownPlan(s, d.verdict == Verdict::TestRun, when));
-  if (s.once_a_day && s.immediate) {
-    out.push_back("1日1回: " + std::string(record ? "記録 " + FormatDate(*record) : "記録なし") + "、" +
-                  (s.started_when_all_ended ? "すべての作業の終了時" : "最初のプログラムの起動時") + "に記録します");
-  }
-  for (const auto& n : Notes(s, date)) out.push_back(n);
-  return out;
 }
 
 }  // namespace runner

@@ -1,9 +1,9 @@
 #pragma once
 // One run of the registered settings in the current directory: marker,
 // lock, reading, decision, the program rows, the once-a-day record, the
-// shutdown and the report errormsg.txt.
+// shutdown, the report errormsg.txt and the history.
 //
-//   runner::Services services{files, clock, countdown, power};
+//   runner::Services services{files, clock, countdown, power, interrupts};
 //   int status = runner::RunSession(services);
 #include <optional>
 #include <string>
@@ -21,18 +21,32 @@ inline constexpr const char* kMarkerFile = "tstjikko.dat";
 inline constexpr const char* kReportFile = "errormsg.txt";
 inline constexpr const char* kDayRecordFile = "vornakx_day.dat";
 inline constexpr const char* kLockFile = "vornakx.lock";
+inline constexpr const char* kHistoryFile = "vornakx_history.txt";
 
-// Exit statuses.
-inline constexpr int kExitOk = 0;          // ran, or decided not to run
-inline constexpr int kExitBadSettings = 1;  // kidodata.dat or the lock file unusable
-inline constexpr int kExitUsage = 2;
+// Largest input files accepted: a settings file is small.
+inline constexpr size_t kMaxSettingsBytes = 256 * 1024;
+inline constexpr size_t kMaxSmallFileBytes = 4096;  // day record, marker
+// The history keeps the newest runs within this size.
+inline constexpr size_t kMaxHistoryBytes = 256 * 1024;
+// A report line longer than this many characters is cut, saying so.
+inline constexpr size_t kMaxReportLineChars = 400;
+
+// Exit statuses (listed in --help and the README).
+inline constexpr int kExitOk = 0;           // started everything, or rightly did not start today
+inline constexpr int kExitBadSettings = 1;  // kidodata.dat or another input file unusable
+inline constexpr int kExitUsage = 2;        // wrong command line
 inline constexpr int kExitBusy = 3;         // another runner works in this directory
+inline constexpr int kExitRowFailed = 4;    // a program row could not be started
+inline constexpr int kExitNoReport = 5;     // the report errormsg.txt could not be written
+inline constexpr int kExitNotDone = 6;      // an option could not do its work (--cancel, autostart)
+// Stopped by a signal: 128 + its number.
 
 struct Services {
   platform::Platform& files;  // files in the current directory (CP932 names)
   Clock& clock;
   Countdown& countdown;
   Power& power;
+  Interrupts& interrupts;
 };
 
 // The settings file read and checked: the settings, or what is wrong.
@@ -40,8 +54,14 @@ struct Loaded {
   std::optional<RunnerSettings> settings;
   SettingsProblem problem;
 };
+// The bytes of kidodata.dat checked and read (NUL bytes, lines, values).
+Loaded ParseSettingsBytes(const std::string& bytes);
+// Reads kidodata.dat of the current directory (a regular file of at most
+// kMaxSettingsBytes; a FIFO or a device is a problem, never a wait).
 Loaded LoadSettings(platform::Platform& files);
 
+// The once-a-day record's bytes; nullopt when they hold no date.
+std::optional<Date> ParseDayRecord(const std::string& bytes);
 // The once-a-day record; nullopt when there is none or it cannot be read.
 std::optional<Date> ReadDayRecord(platform::Platform& files);
 
@@ -49,10 +69,21 @@ std::optional<Date> ReadDayRecord(platform::Platform& files);
 int RunSession(Services& services);
 
 // --explain: the decision and the plan for `at`, as UTF-8 lines. Starts
-// nothing and changes no file.
-std::vector<std::string> Explain(platform::Platform& files, const platform::DateTime& at);
+// nothing and changes no file. `status` as a run would end before starting
+// anything (kExitOk, or kExitBadSettings when the input is unusable).
+struct Explanation {
+  std::vector<std::string> lines;
+  int status = kExitOk;
+};
+Explanation Explain(platform::Platform& files, const platform::DateTime& at);
 
-// The report as written: UTF-8 lines -> CP932 with CR LF.
+// --history: the newest `runs` runs of the history, UTF-8 lines.
+std::vector<std::string> History(int runs);
+
+// The report as written: UTF-8 lines -> CP932 with CR LF, each line cut
+// to kMaxReportLineChars characters.
 std::string EncodeReport(const std::vector<std::string>& lines);
+// One line cut to at most `max_chars` characters, telling how much was cut.
+std::string CapLine(const std::string& utf8, size_t max_chars);
 
 }  // namespace runner

@@ -1,6 +1,6 @@
 // Records how it was started: one line per event appended to the file
 // named by RUNNER_PROBE_LOG:
-//   start <monotonic ns> <cwd> <arg1>\x1f<arg2>...
+//   start <monotonic ns> <cwd> <arg1>\x1f<arg2>... <argv[0]>
 //   end <monotonic ns> ...
 // An argument "sleep=N" makes it run N ms, "exit=N" sets its exit status.
 #include <fcntl.h>
@@ -29,6 +29,8 @@ void Record(const char* event, long long ns, int argc, char** argv) {
     if (i > 1) line += '\x1f';
     line += argv[i];
   }
+  line += '\t';
+  line += argv[0];
   line += '\n';
   const int fd = open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;

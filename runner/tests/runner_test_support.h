@@ -14,7 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "runner/cli.h"
+#include "runner/local_time.h"
+#include "runner/posix/signals.h"
+#include "runner/services.h"
 #include "ui/text.h"
 
 namespace runner_test {
@@ -39,6 +44,66 @@ inline platform::DateTime At(const std::string& text) {
   auto t = runner::ParseAt(text);
   EXPECT_TRUE(t.has_value()) << text;
   return t.value_or(platform::DateTime{});
+}
+
+// A clock that moves only when the runner waits: each wait reaches its
+// deadline at once, or the next of `jumps` (a set clock, a resume) when one
+// is queued. A wait without a deadline waits for a real signal, bounded.
+class FakeClock : public runner::Clock {
+ public:
+  explicit FakeClock(int64_t start_ms) : now_(start_ms) {}
+  int64_t NowMs() override { return now_; }
+  void WaitUntil(int64_t deadline) override {
+    ++waits;
+    if (!jumps.empty()) {
+      now_ = jumps.front();
+      jumps.pop_front();
+      return;
+    }
+    if (deadline == runner::kForever) {
+      runner::posix::WaitForWake(100);
+      runner::posix::DrainWake();
+      return;
+    }
+    now_ = std::max(now_, deadline);
+  }
+  void Set(int64_t ms) { now_ = ms; }
+  std::deque<int64_t> jumps;
+  int waits = 0;
+
+ private:
+  int64_t now_;
+};
+
+// TZ set for the life of the object (a zone with daylight saving).
+class ZoneScope {
+ public:
+  explicit ZoneScope(const char* zone) {
+    const char* old = std::getenv("TZ");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~ZoneScope() {
+    if (had_) ::setenv("TZ", old_.c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+// "2026-10-25 00:30" local -> instant.
+inline int64_t LocalMs(const std::string& text) { return runner::LocalInstant(At(text)); }
+// Instant -> "2026-10-25 03:31:00" local.
+inline std::string LocalText(int64_t ms) {
+  const platform::DateTime t = runner::LocalTime(ms);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+  return buf;
 }
 
 // A fresh directory that is the current directory for the test's life.
@@ -98,6 +163,7 @@ struct ProbeRecord {
   long long ns = 0;
   std::string cwd;
   std::vector<std::string> args;
+  std::string argv0;
 };
 
 inline std::vector<ProbeRecord> ReadProbeLog(const std::string& path) {
@@ -111,7 +177,8 @@ inline std::vector<ProbeRecord> ReadProbeLog(const std::string& path) {
     std::getline(ss, r.event, '\t');
     std::getline(ss, ns, '\t');
     std::getline(ss, r.cwd, '\t');
-    std::getline(ss, args);
+    std::getline(ss, args, '\t');
+    std::getline(ss, r.argv0);
     r.ns = std::atoll(ns.c_str());
     size_t pos = 0;
     if (!args.empty()) {

@@ -1,10 +1,18 @@
 // The vornakx executable itself: its options, a real run as the editor
 // starts it, and that --explain changes nothing.
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <csignal>
+#include <ctime>
+#include <functional>
+#include <thread>
 
+#include "runner/session.h"
 #include "runner_test_support.h"
 
 namespace {
@@ -43,6 +51,75 @@ class BinaryTest : public runner_test::TempDirTest {
     ::unlink(out.c_str());
     ::unlink(err.c_str());
     return r;
+  }
+    // A runner started in the background; Finish() waits for it, bounded.
+  struct Launch {
+    std::vector<std::string> args;
+    std::string exe = VORNAKX_EXE;
+    std::vector<std::string> unset;  // environment variables it does not get
+    bool as_nobody = false;          // as root: run as the user nobody
+  };
+  pid_t Start(const Launch& l, const std::string& tag) {
+    std::vector<std::string> store{l.exe};
+    store.insert(store.end(), l.args.begin(), l.args.end());
+    const std::string out = Path(".out" + tag), err = Path(".err" + tag);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      std::vector<char*> argv;
+      for (auto& a : store) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      for (const auto& name : l.unset) ::unsetenv(name.c_str());
+      const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      ::dup2(o, 1);
+      ::dup2(e, 2);
+      if (l.as_nobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    return pid;
+  }
+  // Waits at most `seconds` for the runner; a runner that hangs is killed
+  // and reported as status -2.
+  Result Finish(pid_t pid, const std::string& tag, int seconds = 20) {
+    Result r;
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    pollfd p{pidfd, POLLIN, 0};
+    const bool ended = pidfd >= 0 && ::poll(&p, 1, seconds * 1000) == 1;
+    if (pidfd >= 0) ::close(pidfd);
+    if (!ended) ::kill(pid, SIGKILL);
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    r.status = !ended ? -2 : WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
+    r.out = ReadText(".out" + tag);
+    r.err = ReadText(".err" + tag);
+    ::unlink(Path(".out" + tag).c_str());
+    ::unlink(Path(".err" + tag).c_str());
+    return r;
+  }
+  Result Run(const Launch& l) { return Finish(Start(l, "run"), "run"); }
+  // Polls a real condition, bounded: true once it holds.
+  static bool WaitFor(const std::function<bool()>& condition, int seconds = 20) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (condition()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+  }
+  bool ReportHas(const std::string& part) const {
+    for (const auto& l : ReportLines()) {
+      if (l.find(part) != std::string::npos) return true;
+    }
+    return false;
+  }
+  // Whether some process holds the folder's lock.
+  bool LockHeld() const {
+    const int fd = ::open(Path("vornakx.lock").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
   }
   // Names and contents of the files in the directory.
   std::map<std::string, std::string> Snapshot() const {
@@ -186,6 +263,334 @@ TEST_F(BinaryTest, AutostartKeepsADirectoryNameOutsideTheCodePage) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::string entry = ReadText("cfg/autostart/vornakx.desktop");
   EXPECT_NE(entry.find("\nPath=" + work + "\n"), std::string::npos) << entry;
+}
+
+}  // namespace
+
+namespace {
+
+using runner_test::Line;
+
+// HH:MM two hours from now: a shutdown time the runner will wait for.
+std::string InTwoHours() {
+  const std::time_t t = std::time(nullptr) + 2 * 3600;
+  std::tm tm{};
+  ::localtime_r(&t, &tm);
+  char buf[8];
+  std::strftime(buf, sizeof buf, "%H:%M", &tm);
+  return buf;
+}
+
+class NonRegularInput;
+struct BadFileCase {
+  const char* name;
+  std::function<void(NonRegularInput&, std::vector<std::string>&)> make;
+  const char* reason_has;
+};
+void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
+
+class NonRegularInput : public BinaryTest, public ::testing::WithParamInterface<BadFileCase> {
+ public:
+  static void Fifo(NonRegularInput& t, const char* name) { ASSERT_EQ(::mkfifo(t.Path(name).c_str(), 0644), 0); }
+  static void DevZero(NonRegularInput& t, const char* name) {
+    ASSERT_EQ(::symlink("/dev/zero", t.Path(name).c_str()), 0);
+  }
+  using BinaryTest::Path;
+  using BinaryTest::WriteText;
+};
+
+// A FIFO, a device or a huge file never makes the runner wait or run out of
+// memory: a report, nothing started, the lock free again; --explain alike.
+TEST_P(NonRegularInput, IsBadInputAndNeverHangs) {
+  auto lines = runner_test::FreshLines();
+  Line(lines, 15) = "0";
+  Line(lines, 16) = RUNNER_PROBE;
+  Line(lines, 21) = "nostart";
+  ::setenv("RUNNER_PROBE_LOG", Path("probe.log").c_str(), 1);
+  GetParam().make(*this, lines);
+  if (!Exists("kidodata.dat") && !std::filesystem::is_symlink(Path("kidodata.dat"))) WriteSettings(lines);
+  const Result r = Run({});
+  EXPECT_EQ(r.status, runner::kExitBadSettings) << r.err;
+  EXPECT_FALSE(Exists("probe.log")) << "nothing started";
+  const auto report = ReportLines();
+  ASSERT_GE(report.size(), 7u);
+  EXPECT_NE(report[1].find(GetParam().reason_has), std::string::npos) << report[1];
+  EXPECT_FALSE(LockHeld());
+  const Result e = Run({{"--explain", "--at", "2026-12-15 10:00"}});
+  EXPECT_EQ(e.status, runner::kExitBadSettings) << e.out;
+  EXPECT_NE(e.out.find(GetParam().reason_has), std::string::npos) << e.out;
+  ::unsetenv("RUNNER_PROBE_LOG");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NonRegularInput,
+    ::testing::Values(
+        BadFileCase{"SettingsFifo", [](NonRegularInput& t, auto&) { NonRegularInput::Fifo(t, "kidodata.dat"); },
+                    "kidodata.dat が通常のファイルではありません（名前付きパイプ（FIFO））"},
+        BadFileCase{"SettingsLinkToDevZero", [](NonRegularInput& t, auto&) { NonRegularInput::DevZero(t, "kidodata.dat"); },
+                    "kidodata.dat が通常のファイルではありません（デバイス）"},
+        BadFileCase{"SettingsHuge",
+                    [](NonRegularInput& t, auto&) {
+                      t.WriteText("kidodata.dat", std::string(2'000'000, 'x'));
+                    },
+                    "kidodata.dat が大きすぎます"},
+        BadFileCase{"MarkerFifo", [](NonRegularInput& t, auto&) { NonRegularInput::Fifo(t, "tstjikko.dat"); },
+                    "tstjikko.dat が通常のファイルではありません"},
+        BadFileCase{"DayRecordFifo",
+                    [](NonRegularInput& t, auto& lines) {
+                      Line(lines, 38) = "true";
+                      NonRegularInput::Fifo(t, "vornakx_day.dat");
+                    },
+                    "vornakx_day.dat が通常のファイルではありません"},
+        BadFileCase{"DayRecordDevZero",
+                    [](NonRegularInput& t, auto& lines) {
+                      Line(lines, 38) = "true";
+                      NonRegularInput::DevZero(t, "vornakx_day.dat");
+                    },
+                    "vornakx_day.dat が通常のファイルではありません"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A planted link never makes the runner create a file outside its folder.
+TEST_F(BinaryTest, SymlinkedLockIsNeverFollowed) {
+  WriteSettings(runner_test::FreshLines());
+  std::filesystem::create_directory(Path("outside"));
+  ASSERT_EQ(::symlink(Path("outside/created").c_str(), Path("vornakx.lock").c_str()), 0);
+  const Result r = Run({});
+  EXPECT_EQ(r.status, runner::kExitBadSettings);
+  EXPECT_FALSE(Exists("outside/created"));
+  EXPECT_TRUE(ReportHas("vornakx.lock はシンボリックリンクです")) << r.err;
+}
+
+// A lock file the user may only read (left by a runner run as another
+// user) still locks: a run works, and a second one finds it busy.
+TEST_F(BinaryTest, ReadOnlyLockFileStillLocks) {
+  const bool root = ::geteuid() == 0;
+  auto lines = runner_test::FreshLines();
+  WriteSettings(lines);
+  WriteText("vornakx.lock", "");
+  ::chmod(Path("vornakx.lock").c_str(), 0444);
+  if (root) ::chmod(dir_.c_str(), 0777);  // the runner runs as nobody, the lock stays root's
+  Launch l;
+  l.as_nobody = root;
+  Result r = Run(l);
+  if (r.status == 126 || r.status == 127) GTEST_SKIP() << "cannot run the runner as nobody here";
+  EXPECT_EQ(r.status, runner::kExitOk) << r.err;
+  EXPECT_TRUE(ReportHas("実行しました")) << r.err;
+  const int fd = ::open(Path("vornakx.lock").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  r = Run(l);
+  ::close(fd);
+  EXPECT_EQ(r.status, runner::kExitBusy) << r.err;
+}
+
+TEST_F(BinaryTest, AutostartWithoutHomeIsRefused) {
+  const bool existed = std::filesystem::exists("/.config/autostart/vornakx.desktop");
+  Launch l;
+  l.args = {"--install-autostart"};
+  l.unset = {"HOME", "XDG_CONFIG_HOME"};
+  const Result r = Run(l);
+  EXPECT_EQ(r.status, runner::kExitNotDone);
+  EXPECT_NE(r.out.find("HOME"), std::string::npos) << r.out;
+  if (!existed) EXPECT_FALSE(std::filesystem::exists("/.config/autostart/vornakx.desktop"));
+}
+
+class WaitingRunnerTest : public BinaryTest {
+ protected:
+  // A runner (with the recording power) that waits for a shutdown two
+  // hours away, with nothing to start.
+  pid_t StartWaitingRunner() {
+    auto lines = runner_test::FreshLines();
+    Line(lines, 35) = "syuryo2";
+    Line(lines, 36) = InTwoHours();
+    WriteSettings(lines);
+    ::setenv("VORNAKX_FAKE_POWER_LOG", Path("power.log").c_str(), 1);
+    Launch l;
+    l.exe = VORNAKX_FAKE_POWER_EXE;
+    const pid_t pid = Start(l, "first");
+    EXPECT_TRUE(WaitFor([&] { return ReportHas("実行しました") && LockHeld(); })) << ReadText(".errfirst");
+    return pid;
+  }
+  void TearDown() override {
+    ::unsetenv("VORNAKX_FAKE_POWER_LOG");
+    BinaryTest::TearDown();
+  }
+};
+
+// The busy start reports the working runner and did nothing; the working
+// runner's final report replaces it; a signal in a wait leaves a report.
+TEST_F(WaitingRunnerTest, BusyStartThenSignalInTheWait) {
+  const pid_t first = StartWaitingRunner();
+  Launch second;
+  second.exe = VORNAKX_FAKE_POWER_EXE;
+  const Result busy = Run(second);
+  EXPECT_EQ(busy.status, runner::kExitBusy);
+  auto report = ReportLines();
+  ASSERT_GE(report.size(), 7u);
+  EXPECT_NE(report[1].find(" から"), std::string::npos) << report[1];
+  EXPECT_NE(report[2].find("今回の起動では何もしていません"), std::string::npos) << report[2];
+  ASSERT_EQ(::kill(first, SIGTERM), 0);
+  const Result r = Finish(first, "first");
+  EXPECT_EQ(r.status, 128 + SIGTERM);
+  report = ReportLines();
+  ASSERT_GE(report.size(), 7u);
+  EXPECT_EQ(report[0].rfind("停止しました（", 0), 0u) << report[0];
+  EXPECT_NE(report[0].find("SIGTERM"), std::string::npos) << report[0];
+  EXPECT_FALSE(Exists("power.log"));
+}
+
+TEST_F(WaitingRunnerTest, CancelStopsThePendingPowerOff) {
+  const pid_t first = StartWaitingRunner();
+  const Result cancel = Run({{"--cancel"}});
+  EXPECT_EQ(cancel.status, runner::kExitOk) << cancel.out;
+  const Result r = Finish(first, "first");
+  EXPECT_EQ(r.status, runner::kExitOk);
+  EXPECT_TRUE(ReportHas("取り消しました")) << ReportLines().at(0);
+  EXPECT_TRUE(ReportHas("終了処理: 行いません（取り消しのため）"));
+  EXPECT_FALSE(Exists("power.log"));
+  const Result none = Run({{"--cancel"}});
+  EXPECT_EQ(none.status, runner::kExitNotDone);
+  EXPECT_NE(none.out.find("動いている vornakx はありません"), std::string::npos) << none.out;
+}
+
+// A signal while a program runs: the final report says what had started,
+// and the program runs on to its end.
+TEST_F(BinaryTest, SignalWhileAProgramRunsLeavesItRunning) {
+  auto lines = runner_test::FreshLines();
+  Line(lines, 15) = "0";
+  Line(lines, 16) = RUNNER_PROBE;
+  Line(lines, 21) = "long sleep=1500";
+  WriteSettings(lines);
+  ::setenv("RUNNER_PROBE_LOG", Path("probe.log").c_str(), 1);
+  const pid_t pid = Start({}, "r");
+  ASSERT_TRUE(WaitFor([&] { return ReportHas("に起動しました") && Exists("probe.log"); }));
+  ASSERT_EQ(::kill(pid, SIGHUP), 0);
+  const Result r = Finish(pid, "r");
+  EXPECT_EQ(r.status, 128 + SIGHUP);
+  const auto report = ReportLines();
+  ASSERT_GE(report.size(), 7u);
+  EXPECT_NE(report[0].find("SIGHUP"), std::string::npos) << report[0];
+  EXPECT_NE(report[2].find("に起動しました"), std::string::npos) << report[2];
+  EXPECT_NE(report[7].find("起動済みのプログラムはそのまま動いています"), std::string::npos) << report[7];
+  EXPECT_TRUE(WaitFor([&] { return Find(runner_test::ReadProbeLog(Path("probe.log")), "end", "long") != nullptr; }))
+      << "the program ran on";
+  ::unsetenv("RUNNER_PROBE_LOG");
+}
+
+// A signal in a countdown without a display.
+TEST_F(BinaryTest, SignalInAHeadlessCountdownStartsNothing) {
+  auto lines = runner_test::FreshLines();
+  Line(lines, 15) = "30";
+  Line(lines, 16) = RUNNER_PROBE;
+  Line(lines, 21) = "never";
+  WriteSettings(lines);
+  ::setenv("RUNNER_PROBE_LOG", Path("probe.log").c_str(), 1);
+  Launch l;
+  l.unset = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"};
+  const pid_t pid = Start(l, "c");
+  ASSERT_TRUE(WaitFor([&] { return LockHeld(); }));
+  ASSERT_EQ(::kill(pid, SIGINT), 0);
+  const Result r = Finish(pid, "c");
+  EXPECT_EQ(r.status, 128 + SIGINT);
+  EXPECT_FALSE(Exists("probe.log"));
+  EXPECT_TRUE(ReportHas("SIGINT"));
+  EXPECT_TRUE(ReportHas("ＰＧＭ1: 停止したため起動しませんでした"));
+  ::unsetenv("RUNNER_PROBE_LOG");
+}
+
+struct StatusCase {
+  const char* name;
+  std::function<void(std::vector<std::string>&, std::string& extra)> setup;
+  std::vector<std::string> args;
+  int status;
+};
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+
+class ExitStatus : public BinaryTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(ExitStatus, TellsWhatHappened) {
+  auto lines = runner_test::FreshLines();
+  Line(lines, 15) = "0";
+  std::string extra;
+  GetParam().setup(lines, extra);
+  if (extra != "no settings") WriteSettings(lines);
+  if (extra == "report is a folder") std::filesystem::create_directory(Path("errormsg.txt"));
+  int lock = -1;
+  if (extra == "busy") {
+    lock = ::open(Path("vornakx.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+  }
+  const Result r = Run({GetParam().args});
+  if (lock >= 0) ::close(lock);
+  EXPECT_EQ(r.status, GetParam().status) << r.out << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExitStatus,
+    ::testing::Values(
+        StatusCase{"StartedEverything", [](auto& l, auto&) { Line(l, 16) = RUNNER_PROBE; }, {}, 0},
+        StatusCase{"RightlyNotToday", [](auto& l, auto&) { Line(l, 10) = "false", Line(l, 13) = "00:00"; }, {}, 0},
+        StatusCase{"BadSettings", [](auto& l, auto&) { Line(l, 11) = "x"; }, {}, 1},
+        StatusCase{"NoSettings", [](auto&, auto& e) { e = "no settings"; }, {}, 1},
+        StatusCase{"WrongCommandLine", [](auto&, auto&) {}, {"--nope"}, 2},
+        StatusCase{"Busy", [](auto&, auto& e) { e = "busy"; }, {}, 3},
+        StatusCase{"ARowCouldNotStart", [](auto& l, auto&) { Line(l, 16) = "/nonexistent/app"; }, {}, 4},
+        StatusCase{"ReportNotWritten", [](auto&, auto& e) { e = "report is a folder"; }, {}, 5},
+        StatusCase{"ExplainWithoutSettings", [](auto&, auto& e) { e = "no settings"; }, {"--explain"}, 1},
+        StatusCase{"ExplainBrokenSettings", [](auto& l, auto&) { Line(l, 12) = "99:99"; }, {"--explain"}, 1},
+        StatusCase{"CancelWithNobodyAtWork", [](auto&, auto&) {}, {"--cancel"}, 6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --help is in Japanese, like the reports, and lists the exit statuses.
+TEST_F(BinaryTest, HelpListsOptionsAndExitStatusesInJapanese) {
+  const Result r = Run({{"--help"}});
+  EXPECT_EQ(r.status, 0);
+  for (const char* part : {"使い方: vornakx", "--explain", "--history", "--cancel", "終了ステータス:", "  4    起動できなかった",
+                           "  5    報告 errormsg.txt を書けなかった", "128+N"}) {
+    EXPECT_NE(r.out.find(part), std::string::npos) << part;
+  }
+}
+
+TEST_F(BinaryTest, ExplainTellsTheNextStartTheCountdownAndThePrograms) {
+  auto lines = runner_test::FreshLines();
+  Line(lines, 11) = "09:00";
+  Line(lines, 12) = "17:00";
+  Line(lines, 14) = "10";
+  Line(lines, 15) = "30";
+  const std::filesystem::path probe(RUNNER_PROBE);
+  Line(lines, 16) = probe.filename().string() + ".exe";  // found on PATH
+  WriteSettings(lines);
+  const char* path = std::getenv("PATH");
+  const std::string old_path = path ? path : "";
+  ::setenv("PATH", (probe.parent_path().string() + ":" + old_path).c_str(), 1);
+  const Result r = Run({{"--explain", "--at", "2026-12-15 18:00"}});
+  ::setenv("PATH", old_path.c_str(), 1);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("判定: 実行しません\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("次に実行する日時: 2026-12-16（水曜日）09:00 以降"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("開始前の確認画面: 各プログラムの前に 30 秒（最後の 10 秒は毎秒音が鳴ります）"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("      実行ファイル: " + std::string(RUNNER_PROBE) + "\n"), std::string::npos) << r.out;
+}
+
+TEST_F(BinaryTest, HistoryShowsTheRecentRuns) {
+  auto lines = runner_test::FreshLines();
+  Line(lines, 1) = "true";
+  Line(lines, 2) = "02/29";
+  WriteSettings(lines);
+  EXPECT_EQ(Run({}).status, 0);
+  WriteText("kidodata.dat", "broken");
+  EXPECT_EQ(Run({}).status, 1);
+  const Result all = Run({{"--history"}});
+  EXPECT_EQ(all.status, 0);
+  const size_t first = all.out.find("実行しませんでした（起動条件を満たしていません）");
+  const size_t second = all.out.find("実行しませんでした（設定ファイル kidodata.dat に誤りがあります）");
+  EXPECT_NE(first, std::string::npos) << all.out;
+  EXPECT_NE(second, std::string::npos) << all.out;
+  EXPECT_LT(first, second) << "oldest first";
+  const Result one = Run({{"--history", "1"}});
+  EXPECT_EQ(one.out.find("起動条件を満たしていません"), std::string::npos) << one.out;
+  EXPECT_NE(one.out.find("kidodata.dat に誤りがあります"), std::string::npos) << one.out;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // command line of the runner itself.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "runner/autostart.h"
 #include "runner/cli.h"
@@ -90,6 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "/d_260307/r_260307", {"-d", "260307", "x 260307"}, "/d_260307", true},
         CommandCase{"yymmdd given date", {{47, "true"}, {48, "siteiymd"}, {49, "991231"}, {16, "a"}, {21, "yymmdd"}},
                     "a", {"991231"}, "", true},
+        // The date goes in after the split: its quote and blank stay inside.
+        CommandCase{"yymmdd given date with a quote",
+                    {{47, "true"}, {48, "siteiymd"}, {49, "9\" \"1"}, {16, "a"}, {21, "x_yymmdd y"}}, "a",
+                    {"x_9\" \"1", "y"}, "", true},
         // 表 is 0x95 0x5C in CP932: its second byte is not a separator.
         // Split after the conversion: the 0x5C of 表 before a quote is no escape.
         CommandCase{"double-byte argument before a quote", {{16, "a"}, {21, "\"\x95\x5C\" x"}}, "a", {"表", "x"}, "",
@@ -130,6 +135,60 @@ TEST_F(AutostartTest, RelativeXdgConfigHomeFallsBackToHome) {
   ::unsetenv("XDG_CONFIG_HOME");
 }
 
+// Without an absolute HOME or XDG_CONFIG_HOME there is no place for the
+// entry: refused, never "/.config".
+TEST_F(AutostartTest, RefusesWithoutAHome) {
+  const char* home = std::getenv("HOME");
+  const std::string old_home = home ? home : "";
+  for (const char* value : {static_cast<const char*>(nullptr), "", "relative"}) {
+    ::unsetenv("XDG_CONFIG_HOME");
+    if (value) ::setenv("HOME", value, 1);
+    else ::unsetenv("HOME");
+    std::string message;
+    EXPECT_EQ(runner::AutostartDir(), "");
+    EXPECT_FALSE(runner::InstallAutostart("/v", dir_, message));
+    EXPECT_NE(message.find("HOME"), std::string::npos) << message;
+    EXPECT_FALSE(runner::RemoveAutostart(message));
+  }
+  if (home) ::setenv("HOME", old_home.c_str(), 1);
+}
+
+// Replacing an entry names the folder it pointed to; a folder without
+// registered settings is pointed out.
+TEST_F(AutostartTest, TellsTheFolderItReplacesAndAMissingSettingsFile) {
+  ::setenv("XDG_CONFIG_HOME", Path("cfg").c_str(), 1);
+  std::filesystem::create_directory(Path("first dir"));
+  std::filesystem::create_directory(Path("second"));
+  std::ofstream(Path("second/kidodata.dat")) << "x";
+  std::string message;
+  ASSERT_TRUE(runner::InstallAutostart("/v", Path("first dir"), message)) << message;
+  EXPECT_NE(message.find("kidodata.dat がまだありません"), std::string::npos) << message;
+  ASSERT_TRUE(runner::InstallAutostart("/v", Path("second"), message)) << message;
+  EXPECT_NE(message.find("それまでの登録（" + Path("first dir") + "）を置き換えました"), std::string::npos) << message;
+  EXPECT_EQ(message.find("kidodata.dat がまだありません"), std::string::npos) << message;
+  ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// The power-off tool is a fixed absolute path: a "systemctl" planted in a
+// PATH folder such as "." is never the one.
+TEST_F(AutostartTest, PowerOffNeverLooksOnPath) {
+  WriteText("systemctl", "#!/bin/sh\nexit 0\n");
+  WriteText("shutdown", "#!/bin/sh\nexit 0\n");
+  ::chmod(Path("systemctl").c_str(), 0755);
+  ::chmod(Path("shutdown").c_str(), 0755);
+  const char* path = std::getenv("PATH");
+  const std::string old_path = path ? path : "";
+  ::setenv("PATH", (".:" + dir_).c_str(), 1);
+  for (const auto action : {runner::PowerAction::PowerOff, runner::PowerAction::Reboot}) {
+    const auto argv = runner::PowerCommand(action);
+    if (argv.empty()) continue;  // this system has neither tool
+    EXPECT_TRUE(argv[0] == "/usr/bin/systemctl" || argv[0] == "/bin/systemctl" || argv[0] == "/usr/sbin/shutdown" ||
+                argv[0] == "/sbin/shutdown")
+        << argv[0];
+  }
+  ::setenv("PATH", old_path.c_str(), 1);
+}
+
 TEST_F(AutostartTest, ReportsADirectoryThatCannotBeMade) {
   WriteText("cfg", "a file where the folder must go");
   ::setenv("XDG_CONFIG_HOME", Path("cfg").c_str(), 1);
@@ -151,9 +210,15 @@ TEST(CommandLine, Options) {
   EXPECT_EQ(runner::ParseCommandLine({"--remove-autostart"}).mode, M::RemoveAutostart);
   EXPECT_EQ(runner::ParseCommandLine({"--help"}).mode, M::Help);
   EXPECT_EQ(runner::ParseCommandLine({"--version"}).mode, M::Version);
+  EXPECT_EQ(runner::ParseCommandLine({"--cancel"}).mode, M::Cancel);
+  EXPECT_EQ(runner::ParseCommandLine({"--history"}).history_runs, 10);
+  const auto h = runner::ParseCommandLine({"--history", "3"});
+  EXPECT_EQ(h.mode, M::History);
+  EXPECT_EQ(h.history_runs, 3);
   for (const Args& bad : {Args{"--bogus"}, Args{"run"}, Args{"--at", "2024-01-01 00:00"}, Args{"--explain", "--at"},
                           Args{"--explain", "--at", "2023-02-29 07:05"}, Args{"--explain", "--at", "2024-01-01 24:00"},
-                          Args{"--explain", "--at", "2024-01-01"}, Args{"--help", "x"}}) {
+                          Args{"--explain", "--at", "2024-01-01"}, Args{"--help", "x"}, Args{"--history", "0"},
+                          Args{"--history", "x"}, Args{"--history", "1", "2"}, Args{"--cancel", "now"}}) {
     EXPECT_EQ(runner::ParseCommandLine(bad).mode, M::Error) << bad[0];
   }
 }

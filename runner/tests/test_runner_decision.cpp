@@ -6,6 +6,7 @@
 
 #include "runner/decision.h"
 #include "runner/runner_settings.h"
+#include "runner/session.h"
 #include "runner_test_support.h"
 
 namespace {
@@ -141,6 +142,11 @@ const ProblemCase kProblems[] = {
     {"negative beep time", {{14, "-1"}}, 14, "数"},
     {"empty message time", {{15, ""}}, 15, "数"},
     {"delay of an independent row", {{18, "app"}, {32, "true"}, {42, "x"}}, 42, "「x」"},
+    // Bytes that are not CP932 would become U+FFFD and start another program.
+    {"byte 0xFF in a program name", {{16, "ap\xFFp"}}, 16, "3 バイト目に CP932（Shift_JIS）として読めないバイト 0xFF"},
+    {"lead byte at the end of the arguments", {{21, "-x \x81"}}, 21, "0x81"},
+    {"lead byte before a blank in a directory", {{27, "\\d\x81 x"}}, 27, "0x81"},
+    {"bad byte in line 49 in use", {{47, "true"}, {48, "siteiymd"}, {49, "97\xA0\xFD"}}, 49, "3 バイト目に CP932（Shift_JIS）として読めないバイト 0xA0"},
 };
 
 class ProblemTable : public ::testing::TestWithParam<ProblemCase> {};
@@ -157,6 +163,76 @@ TEST_P(ProblemTable, NamesTheLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProblemTable, ::testing::ValuesIn(kProblems), [](const auto& info) {
+  std::string n = info.param.name;
+  for (char& ch : n) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  return n;
+});
+
+TEST(ParseSettings, ValidDoubleByteTextPasses) {
+  auto lines = FreshLines();
+  Line(lines, 16) = "\x95\x5C\x8E\xA6.exe";  // 表示.exe
+  Line(lines, 21) = "\xB1\xB2";              // half-width ｱｲ
+  EXPECT_TRUE(std::holds_alternative<runner::RunnerSettings>(runner::ParseRunnerSettings(lines)));
+}
+
+TEST(ParseSettings, NulByteIsReportedAsSuch) {
+  auto lines = FreshLines();
+  std::string bytes;
+  for (size_t i = 0; i < lines.size(); ++i) bytes += (i == 20 ? std::string("-x\0y", 4) : lines[i]) + "\r\n";
+  const runner::Loaded loaded = runner::ParseSettingsBytes(bytes);
+  ASSERT_FALSE(loaded.settings);
+  EXPECT_EQ(loaded.problem.line, 21);
+  EXPECT_NE(loaded.problem.reason.find("NUL バイト"), std::string::npos) << loaded.problem.reason;
+}
+
+struct NextCase {
+  const char* name;
+  std::vector<std::pair<int, std::string>> lines;
+  const char* from;
+  std::optional<Date> record;
+  const char* next;       // "YYYY-MM-DD HH:MM", or nullptr for never
+  const char* never_has;  // part of the reason for never
+};
+void PrintTo(const NextCase& c, std::ostream* os) { *os << c.name; }
+
+// 2026-12-15 is a Tuesday.
+const NextCase kNext[] = {
+    {"now inside the window", kWindow9to17, "2026-12-15 10:00", {}, "2026-12-15 10:00", ""},
+    {"later today at the window start", kWindow9to17, "2026-12-15 07:00", {}, "2026-12-15 09:00", ""},
+    {"tomorrow after the window", kWindow9to17, "2026-12-15 18:00", {}, "2026-12-16 09:00", ""},
+    {"once a day and done today", {{38, "true"}}, "2026-12-15 10:00", Date{2026, 12, 15}, "2026-12-16 00:00", ""},
+    {"across midnight, after the end", kAcrossMidnight, "2026-12-15 03:00", {}, "2026-12-15 22:00", ""},
+    {"timer later today", kTimer0730, "2026-12-15 07:00", {}, "2026-12-15 07:30", ""},
+    {"timer passed", kTimer0730, "2026-12-15 08:00", {}, "2026-12-16 07:30", ""},
+    {"next wednesday", {{37, "true"}, {6, "true"}}, "2026-12-15 10:00", {}, "2026-12-16 00:00", ""},
+    {"start date next year", {{1, "true"}, {2, "01/05"}}, "2026-12-15 10:00", {}, "2027-01-05 00:00", ""},
+    {"leap day within a year", kLeapDay, "2027-03-01 10:00", {}, "2028-02-29 00:00", ""},
+    {"leap day more than a year away", kLeapDay, "2026-12-15 10:00", {}, nullptr, "02/29 は 1 年以内にありません"},
+    {"no weekday chosen", {{37, "true"}}, "2026-12-15 10:00", {}, nullptr, "1 つも選ばれていません"},
+    {"date never on the weekday within a year", {{1, "true"}, {2, "02/29"}, {37, "true"}, {2 + 1, "true"}},
+     "2026-12-15 10:00", {}, nullptr, "起動曜日に当たりません"},
+};
+
+class NextStartTable : public ::testing::TestWithParam<NextCase> {};
+
+TEST_P(NextStartTable, FindsTheNextStartWithinAYear) {
+  const NextCase& c = GetParam();
+  const runner::NextStart n = runner::FindNextStart(Settings(c.lines), At(c.from), c.record);
+  if (c.next) {
+    ASSERT_TRUE(n.at.has_value()) << n.why_never;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d", n.at->year, n.at->month, n.at->day, n.at->hour,
+                  n.at->minute);
+    EXPECT_EQ(std::string(buf), c.next);
+  } else {
+    EXPECT_FALSE(n.at.has_value());
+    EXPECT_NE(n.why_never.find(c.never_has), std::string::npos) << n.why_never;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NextStartTable, ::testing::ValuesIn(kNext), [](const auto& info) {
   std::string n = info.param.name;
   for (char& ch : n) {
     if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';

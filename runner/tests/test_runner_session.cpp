@@ -4,9 +4,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+#include <csignal>
+#include <ctime>
 #include <deque>
 #include <functional>
 
+#include "runner/posix/signals.h"
 #include "runner/runner_platform.h"
 #include "runner/session.h"
 #include "runner_test_support.h"
@@ -31,7 +34,10 @@ class RecordingCountdown : public runner::Countdown {
       a = answers.front();
       answers.pop_front();
     }
-    if (a == CountdownAnswer::Elapsed) clock_.SleepMillis(int64_t{r.seconds} * 1000);
+    if (a == CountdownAnswer::Elapsed) {
+      const int64_t end = clock_.NowMs() + int64_t{r.seconds} * 1000;
+      while (clock_.NowMs() < end) clock_.WaitUntil(end);
+    }
     return a;
   }
   std::vector<runner::CountdownRequest> requests;
@@ -42,13 +48,17 @@ class RecordingCountdown : public runner::Countdown {
   runner::Clock& clock_;
 };
 
+// Records every request and the clock's time of it; never powers off.
 class RecordingPower : public runner::Power {
  public:
   std::string Request(runner::PowerAction a) override {
     requests.push_back(a);
+    if (clock) at.push_back(clock->NowMs());
     return "";
   }
   std::vector<runner::PowerAction> requests;
+  std::vector<int64_t> at;
+  runner::Clock* clock = nullptr;
 };
 
 class SessionTest : public runner_test::TempDirTest {
@@ -74,13 +84,19 @@ class SessionTest : public runner_test::TempDirTest {
     }
   }
   int Run(const char* start = "2026-12-15 10:00", double factor = kFast) {
-    WriteSettings(lines_);
     runner::ScaledClock clock(At(start), factor);
+    return RunWith(clock);
+  }
+  int RunWith(runner::Clock& clock) {
+    WriteSettings(lines_);
     RecordingCountdown countdown(clock);
     countdown.answers = answers_;
     countdown.on_request = on_countdown_;
-    runner::Services services{files_, clock, countdown, power_};
+    power_.clock = &clock;
+    runner::posix::SignalScope signals;
+    runner::Services services{files_, clock, countdown, power_, interrupts_};
     const int status = runner::RunSession(services);
+    power_.clock = nullptr;
     countdown_requests_ = countdown.requests;
     log = runner_test::ReadProbeLog(log_);
     report = ReportLines();
@@ -88,6 +104,7 @@ class SessionTest : public runner_test::TempDirTest {
   }
 
   runner::RunnerPlatform files_;
+  runner::posix::PosixInterrupts interrupts_;
   RecordingPower power_;
   std::deque<CountdownAnswer> answers_;
   std::function<void()> on_countdown_;
@@ -109,7 +126,7 @@ TEST_F(SessionTest, RowsWaitKeepTheirDelayAndGoOnAfterAMissingProgram) {
   // A minute is 500 ms here, well above the start-up jitter of a busy machine.
   constexpr double kSlower = 120.0;
   constexpr long long kSlowMinuteNs = 500'000'000;
-  ASSERT_EQ(Run("2026-12-15 10:00", kSlower), runner::kExitOk);
+  ASSERT_EQ(Run("2026-12-15 10:00", kSlower), runner::kExitRowFailed) << "row 4 could not be started";
 
   const auto *r1s = Find(log, "start", "row1"), *r1e = Find(log, "end", "row1");
   const auto *r2s = Find(log, "start", "row2"), *r2e = Find(log, "end", "row2");
@@ -168,15 +185,15 @@ TEST(HeadlessCountdown, WaitsTheSecondsAndBeepsInTheLastOnes) {
     int seconds, beep, beeps;
   };
   for (const Case c : {Case{5, 2, 2}, Case{3, 10, 3}, Case{4, 0, 0}, Case{0, 5, 0}}) {
-    runner::ScaledClock clock(At("2026-12-15 10:00"), kFast);
+    runner_test::FakeClock clock(1'000'000'000'000);
+    runner::NoInterrupts none;
     int beeps = 0;
-    runner::HeadlessCountdown countdown(clock, [&] { ++beeps; });
+    runner::HeadlessCountdown countdown(clock, none, [&] { ++beeps; });
     runner::CountdownRequest r;
     r.seconds = c.seconds;
     r.beep_seconds = c.beep;
-    const int64_t t0 = clock.Millis();
     EXPECT_EQ(countdown.Run(r), CountdownAnswer::Elapsed);
-    EXPECT_GE(clock.Millis() - t0, int64_t{c.seconds} * 1000);
+    EXPECT_EQ(clock.NowMs() - 1'000'000'000'000, int64_t{c.seconds} * 1000);
     EXPECT_EQ(beeps, c.beeps) << c.seconds << "/" << c.beep;
   }
 }
@@ -429,7 +446,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SessionTest, NoSettingsFile) {
   runner::ScaledClock clock(At("2026-12-15 10:00"), kFast);
   RecordingCountdown countdown(clock);
-  runner::Services services{files_, clock, countdown, power_};
+  runner::Services services{files_, clock, countdown, power_, interrupts_};
   EXPECT_EQ(runner::RunSession(services), runner::kExitBadSettings);
   const auto lines = ReportLines();
   ASSERT_GE(lines.size(), 7u);
@@ -440,21 +457,27 @@ TEST_F(SessionTest, SettingsFileThatCannotBeRead) {
   std::filesystem::create_directory(Path("kidodata.dat"));
   runner::ScaledClock clock(At("2026-12-15 10:00"), kFast);
   RecordingCountdown countdown(clock);
-  runner::Services services{files_, clock, countdown, power_};
+  runner::Services services{files_, clock, countdown, power_, interrupts_};
   EXPECT_EQ(runner::RunSession(services), runner::kExitBadSettings);
   EXPECT_TRUE(Has(ReportLines().at(1), "kidodata.dat")) << ReportLines().at(1);
 }
 
+// The busy start tells who works here since when and that it did nothing;
+// it says nothing about rows it never looked at.
 TEST_F(SessionTest, SecondRunnerInTheSameDirectoryReportsTheFirst) {
   SetRow(1, "row1");
   const int fd = ::open(Path("vornakx.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  ASSERT_EQ(::write(fd, "since 2026-12-15 09:00:00\n", 26), 26);
   EXPECT_EQ(Run(), runner::kExitBusy);
   ::close(fd);
   EXPECT_TRUE(log.empty());
-  EXPECT_TRUE(Has(report.at(0), "既に vornakx が動いています")) << report[0];
-  EXPECT_GE(report.size(), 7u);
+  ASSERT_GE(report.size(), 7u);
+  EXPECT_TRUE(Has(report[0], "既に別の vornakx が動いています")) << report[0];
+  EXPECT_TRUE(Has(report[1], "2026-12-15 09:00:00 から")) << report[1];
+  EXPECT_TRUE(Has(report[2], "今回の起動では何もしていません")) << report[2];
+  for (const auto& line : report) EXPECT_FALSE(Has(line, "ＰＧＭ1")) << line;
 }
 
 // A lock that cannot be taken for another reason is not another runner.
@@ -480,6 +503,233 @@ TEST_F(SessionTest, AProgramStillRunningDoesNotKeepTheLock) {
   ASSERT_GE(fd, 0);
   EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
   ::close(fd);
+}
+
+}  // namespace
+
+namespace {
+
+int64_t Utc(int y, int mo, int d, int h, int mi, int s = 0) {
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = mi;
+  tm.tm_sec = s;
+  return static_cast<int64_t>(::timegm(&tm)) * 1000;
+}
+
+struct ClockCase {
+  const char* name;
+  const char* start;                               // local, Europe/Berlin
+  std::vector<std::pair<int, std::string>> lines;  // changes to the lines
+  std::vector<const char*> jumps;                  // local times the clock is set to at the first waits
+  int64_t power_utc;                               // when the power-off is requested
+};
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
+
+class ClockTable : public SessionTest, public ::testing::WithParamInterface<ClockCase> {};
+
+// The set time is an instant of the wall clock: right on both changes of
+// daylight saving, and after the clock was set while the runner waited.
+// The request follows the 60-second warning.
+TEST_P(ClockTable, PowersOffAtTheWallClockTime) {
+  const ClockCase& c = GetParam();
+  runner_test::ZoneScope zone("Europe/Berlin");
+  for (const auto& [n, v] : c.lines) Line(lines_, n) = v;
+  runner_test::FakeClock clock(runner_test::LocalMs(c.start));
+  for (const char* j : c.jumps) clock.jumps.push_back(runner_test::LocalMs(j));
+  const int status = RunWith(clock);
+  EXPECT_EQ(status, runner::kExitOk) << (report.empty() ? "" : report[0]);
+  ASSERT_EQ(power_.requests.size(), 1u);
+  EXPECT_EQ(power_.at[0], c.power_utc) << "at " << runner_test::LocalText(power_.at[0]) << " local";
+}
+
+const std::vector<std::pair<int, std::string>> kAt(const char* time) { return {{35, "syuryo2"}, {36, time}}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClockTable,
+    ::testing::Values(
+        ClockCase{"AutumnAfterTheChange", "2026-10-25 00:30", kAt("03:30"), {}, Utc(2026, 10, 25, 2, 31)},
+        ClockCase{"SpringAfterTheChange", "2026-03-29 00:30", kAt("03:30"), {}, Utc(2026, 3, 29, 1, 31)},
+        ClockCase{"SpringSkippedHourMeansTheFirstInstantAfterIt", "2026-03-29 00:30", kAt("02:30"), {},
+                  Utc(2026, 3, 29, 1, 1)},
+        ClockCase{"AutumnRepeatedHourMeansItsFirstOccurrence", "2026-10-25 00:30", kAt("02:30"), {},
+                  Utc(2026, 10, 25, 0, 31)},
+        ClockCase{"ClockSetPastTheTime", "2026-12-15 10:00", kAt("12:00"), {"2026-12-15 15:00"},
+                  Utc(2026, 12, 15, 14, 1)},
+        ClockCase{"ClockSetBack", "2026-12-15 10:00", kAt("12:00"), {"2026-12-15 09:00"}, Utc(2026, 12, 15, 11, 1)},
+        ClockCase{"TimerStartInTheSkippedHour", "2026-03-29 00:30",
+                  {{10, "false"}, {13, "02:30"}, {35, "syuryo1"}, {16, RUNNER_PROBE}, {21, "dst"}}, {},
+                  Utc(2026, 3, 29, 1, 1)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct NoStartCase {
+  const char* name;
+  const char* line16;  // "" = no row at all
+  int status;
+};
+void PrintTo(const NoStartCase& c, std::ostream* os) { *os << c.name; }
+
+class NoProgramStarted : public SessionTest, public ::testing::WithParamInterface<NoStartCase> {};
+
+// One wrong path must not power the machine off after every login.
+TEST_P(NoProgramStarted, NoPowerOffAfterAllWork) {
+  Line(lines_, 35) = "syuryo1";
+  Line(lines_, 16) = GetParam().line16;
+  EXPECT_EQ(Run(), GetParam().status);
+  EXPECT_TRUE(power_.requests.empty());
+  EXPECT_TRUE(countdown_requests_.empty()) << "no warning either";
+  ASSERT_GE(report.size(), 8u);
+  EXPECT_TRUE(Has(report[7], "起動できたプログラムが 1 つもないため、電源を切りませんでした")) << report[7];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoProgramStarted,
+                         ::testing::Values(NoStartCase{"MissingProgram", "/nonexistent/typo", runner::kExitRowFailed},
+                                           NoStartCase{"NoRows", "", runner::kExitOk}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A stop signal in a countdown: the final report says when and what had
+// started; nothing more starts, nothing is powered off.
+TEST_F(SessionTest, StopSignalInACountdownWritesAFinalReport) {
+  Line(lines_, 15) = "5";
+  Line(lines_, 35) = "syuryo1";
+  SetRow(1, "row1");
+  SetRow(2, "row2");
+  int countdowns = 0;
+  on_countdown_ = [&] {
+    if (++countdowns == 2) ::raise(SIGTERM);
+  };
+  EXPECT_EQ(Run(), 128 + SIGTERM);
+  EXPECT_TRUE(Find(log, "start", "row1"));
+  EXPECT_FALSE(Find(log, "start", "row2"));
+  EXPECT_TRUE(power_.requests.empty());
+  ASSERT_GE(report.size(), 8u);
+  EXPECT_TRUE(Has(report[0], "停止しました（2026-12-15 10:")) << report[0];
+  EXPECT_TRUE(Has(report[0], "SIGTERM")) << report[0];
+  EXPECT_TRUE(Has(report[2], "に起動し")) << report[2];
+  EXPECT_TRUE(Has(report[3], "ＰＧＭ2: 停止したため起動しませんでした")) << report[3];
+  EXPECT_TRUE(Has(report[7], "終了処理: 行いません（停止のため）")) << report[7];
+  EXPECT_TRUE(Has(ReadText("vornakx_history.txt"), ui::Sj("停止しました"))) << "the final report is in the history";
+}
+
+// Without a display the warning is told on stderr and in the report, and
+// vornakx --cancel (SIGUSR1) cancels it.
+TEST_F(SessionTest, HeadlessWarningIsAnnouncedAndCancelledByCancel) {
+  Line(lines_, 35) = "syuryo1";
+  SetRow(1, "row1");
+  WriteSettings(lines_);
+  runner_test::FakeClock clock(runner_test::LocalMs("2026-12-15 10:00"));
+  std::vector<std::string> seen;
+  // Cancel a few seconds into the warning.
+  struct CancellingClock : runner::Clock {
+    runner_test::FakeClock& inner;
+    std::function<void()> at_warning;
+    int64_t warn_from = 0;
+    explicit CancellingClock(runner_test::FakeClock& c) : inner(c) {}
+    int64_t NowMs() override { return inner.NowMs(); }
+    void WaitUntil(int64_t d) override {
+      inner.WaitUntil(d);
+      if (at_warning) at_warning();
+    }
+  } cclock(clock);
+  runner::HeadlessCountdown warning(cclock, interrupts_, [] {});
+  cclock.at_warning = [&] {
+    if (Has(ReadText("errormsg.txt"), ui::Sj("vornakx --cancel"))) {
+      seen = ReportLines();
+      cclock.at_warning = nullptr;
+      ::raise(SIGUSR1);
+    }
+  };
+  power_.clock = &cclock;
+  int status;
+  {
+    runner::posix::SignalScope signals;
+    runner::Services services{files_, cclock, warning, power_, interrupts_};
+    ::testing::internal::CaptureStderr();
+    status = runner::RunSession(services);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(Has(err, "vornakx --cancel")) << err;
+    EXPECT_TRUE(Has(err, "電源を切ります")) << err;
+  }
+  EXPECT_EQ(status, runner::kExitOk);
+  EXPECT_TRUE(power_.requests.empty());
+  ASSERT_GE(seen.size(), 8u) << "the warning was in the report";
+  EXPECT_TRUE(Has(seen[7], "2026-12-15 10:01:")) << seen[7];
+  const auto final_report = ReportLines();
+  EXPECT_TRUE(Has(final_report.at(0), "取り消しました")) << final_report[0];
+}
+
+// While a program runs the runner sleeps until it ends: no polling.
+TEST_F(SessionTest, WaitsForAProgramWithoutPolling) {
+  SetRow(1, "row1 sleep=1000");
+  struct CountingClock : runner::SystemClock {
+    int waits = 0;
+    void WaitUntil(int64_t d) override {
+      ++waits;
+      SystemClock::WaitUntil(d);
+    }
+  } clock;
+  ASSERT_EQ(RunWith(clock), runner::kExitOk);
+  ASSERT_TRUE(Find(log, "end", "row1"));
+  EXPECT_LE(clock.waits, 3) << "woke " << clock.waits << " times in one second";
+}
+
+// A program whose folder is relative gets an argv[0] it can resolve.
+TEST_F(SessionTest, ArgvZeroOfAProgramInARelativeFolder) {
+  std::filesystem::create_directory(Path("tools"));
+  std::filesystem::copy_file(RUNNER_PROBE, Path("tools/probe"));
+  std::filesystem::permissions(Path("tools/probe"), std::filesystem::perms::owner_all);
+  Line(lines_, 16) = "probe";
+  Line(lines_, 26) = "tools";
+  Line(lines_, 21) = "rel";
+  ASSERT_EQ(Run(), runner::kExitOk) << report.at(2);
+  const auto* r = Find(log, "start", "rel");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->argv0, Path("tools/probe"));
+  EXPECT_EQ(r->cwd, Path("tools"));
+}
+
+TEST_F(SessionTest, HistoryKeepsTheNewestRunsWithinItsSize) {
+  // An old history near its limit, in entries of about 1 KB.
+  std::string old;
+  for (int i = 0; old.size() < runner::kMaxHistoryBytes - 500; ++i) {
+    old += ui::Sj("==== old " + std::to_string(i) + " ====") + "\r\n" + std::string(1000, 'x') + "\r\n";
+  }
+  WriteText("vornakx_history.txt", old);
+  SetRow(1, "row1");
+  ASSERT_EQ(Run("2026-12-15 10:00"), runner::kExitOk);
+  ASSERT_EQ(Run("2026-12-16 10:00"), runner::kExitOk);
+  const std::string text = ReadText("vornakx_history.txt");
+  EXPECT_LE(text.size(), runner::kMaxHistoryBytes);
+  EXPECT_EQ(text.find(ui::Sj("==== old 0 ====")), std::string::npos) << "the oldest run was dropped";
+  const auto recent = runner::History(2);
+  ASSERT_GE(recent.size(), 4u);
+  EXPECT_EQ(recent[0].rfind("==== 2026-12-15 10:00:", 0), 0u) << recent[0];
+  EXPECT_EQ(recent[1], "実行しました");
+  const auto last = runner::History(1);
+  EXPECT_EQ(last.at(0).rfind("==== 2026-12-16 10:00:", 0), 0u) << last[0];
+}
+
+TEST_F(SessionTest, AHugeArgumentLineMakesNoHugeReport) {
+  SetRow(1, "row1 " + std::string(200'000, 'a'));
+  Run();
+  ASSERT_GE(report.size(), 3u);
+  EXPECT_LT(ReadText("errormsg.txt").size(), 8000u);
+  EXPECT_TRUE(Has(report[2], "バイトを省略）")) << report[2].substr(0, 100);
+}
+
+// The day record is read only when once a day is on: a FIFO there must not
+// stop a run that does not use it.
+TEST_F(SessionTest, DayRecordIsReadOnlyWhenOnceADayIsOn) {
+  ASSERT_EQ(::mkfifo(Path("vornakx_day.dat").c_str(), 0644), 0);
+  SetRow(1, "row1");
+  EXPECT_EQ(Run(), runner::kExitOk);
+  EXPECT_TRUE(Find(log, "start", "row1"));
+  Line(lines_, 38) = "true";
+  EXPECT_EQ(Run(), runner::kExitBadSettings);
+  EXPECT_TRUE(Has(report.at(1), "vornakx_day.dat が通常のファイルではありません")) << report[1];
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+// vornakx: runs the registered settings kidodata.dat of the current
+// directory (see cli.cpp for the options).
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "runner/autostart.h"
+#include "runner/cli.h"
+#include "runner/countdown_module.h"
+#include "runner/entry.h"
+#include "runner/posix/signals.h"
+#include "runner/runner_platform.h"
+#include "runner/session.h"
+#include "runner/system.h"
+
+namespace runner {
+namespace {
+
+std::string SelfPath() {
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string("vornakx");
+}
+
+std::string DirOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+void PrintLines(const std::vector<std::string>& lines) {
+  for (const auto& line : lines) std::printf("%s\n", line.c_str());
+}
+
+}  // namespace
+
+int Main(int argc, char** argv, Power& power) {
+  // A --cancel meant for another vornakx in this folder must not end this one.
+  posix::IgnoreCancelUntilHandled();
+  const Options options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  RunnerPlatform files;
+  SystemClock clock;
+  switch (options.mode) {
+    case Options::Mode::Error:
+      std::fprintf(stderr, "vornakx: %s\n使い方は vornakx --help で表示します。\n", options.error.c_str());
+      return kExitUsage;
+    case Options::Mode::Help:
+      std::fputs(kUsage, stdout);
+      return kExitOk;
+    case Options::Mode::Version:
+      std::fputs(kVersion, stdout);
+      return kExitOk;
+    case Options::Mode::Explain: {
+      const Explanation e = Explain(files, options.at ? *options.at : clock.Now());
+      PrintLines(e.lines);
+      return e.status;
+    }
+    case Options::Mode::History:
+      PrintLines(History(options.history_runs));
+      return kExitOk;
+    case Options::Mode::Cancel: {
+      std::string message;
+      const bool ok = CancelRunnerAtWork(message);
+      std::printf("%s\n", message.c_str());
+      return ok ? kExitOk : kExitNotDone;
+    }
+    case Options::Mode::InstallAutostart:
+    case Options::Mode::RemoveAutostart: {
+      std::string message;
+      const bool ok = options.mode == Options::Mode::InstallAutostart
+                          ? InstallAutostart(SelfPath(), CurrentDirectory(), message)
+                          : RemoveAutostart(message);
+      std::printf("%s\n", message.c_str());
+      return ok ? kExitOk : kExitNotDone;
+    }
+    case Options::Mode::Run:
+      break;
+  }
+  posix::SignalScope signals;
+  posix::PosixInterrupts interrupts;
+  HeadlessCountdown headless(clock, interrupts, [&files] { files.Beep(); });
+  WindowCountdown window(DirOf(SelfPath()) + "/vornakx-qt.so", headless, interrupts);
+  Services services{files, clock, DisplayAvailable() ? static_cast<Countdown&>(window) : headless, power,
+                    interrupts};
+  return RunSession(services);
+}
+
+}  // namespace runner
