@@ -83,7 +83,7 @@ Explanation Explain(platform::Platform& files, const platform::DateTime& at) {
     lines.push_back("開始前の確認画面: なし（15 行目が 0 秒）");
   }
   const Date date = DateOf(at);
-  bool any_row = false;
+  bool any_row = false, any_unstartable = false;
   for (size_t k = 0; k < kRows; ++k) {
     const ProgramRow& p = s.rows[k];
     const std::string head = Pgm(static_cast<int>(k)) + ": ";
@@ -101,6 +101,7 @@ Explanation Explain(platform::Platform& files, const platform::DateTime& at) {
     else if (p.independent) when = Pgm(static_cast<int>(k) - 1) + " の起動から " + std::to_string(p.delay_minutes) + " 分後に起動";
     else when = Pgm(static_cast<int>(k) - 1) + " の終了後に起動";
     lines.push_back(head + when + ": " + FormatCommand(c) + (why.empty() ? "" : "（起動できません: " + why + "）"));
+    any_unstartable |= !why.empty();
     if (!file.empty()) lines.push_back("      実行ファイル: " + file);
     if (!c.working_dir.empty()) lines.push_back("      作業フォルダ: " + c.working_dir);
   }
@@ -132,6 +133,8 @@ Explanation Explain(platform::Platform& files, const platform::DateTime& at) {
     lines.push_back("パスと引数の yymmdd は「" + YymmddValue(s, date) + "」に置き換えます（" +
                     (s.yymmdd_is_start_date ? "起動日" : "指定日") + "）");
   }
+  // As a run would end: a row that cannot be started is no success.
+  if (any_unstartable && d.verdict != Verdict::NotRun) out.status = kExitRowFailed;
   return out;
 }
 

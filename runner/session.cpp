@@ -29,7 +29,9 @@ std::string SignalName(int sig) {
   switch (sig) {
     case SIGTERM: return "SIGTERM";
     case SIGINT: return "SIGINT";
+#ifdef SIGHUP
     case SIGHUP: return "SIGHUP";
+#endif
     default: return "シグナル " + std::to_string(sig);
   }
 }
@@ -333,7 +335,7 @@ void Session::TakeTurn(size_t k) {
     req.beep_seconds = s_.beep_seconds;
     const CountdownAnswer answer = sv_.countdown.Run(req);
     r.start_ms = sv_.clock.NowMs();
-    if (answer == CountdownAnswer::Interrupted || Interrupted()) return;
+    if (Interrupted() || answer == CountdownAnswer::Interrupted) return;
     if (answer == CountdownAnswer::Cancel) {
       r.state = RowState::Cancelled;
       return;

@@ -69,8 +69,9 @@ std::optional<Date> ReadDayRecord(platform::Platform& files);
 int RunSession(Services& services);
 
 // --explain: the decision and the plan for `at`, as UTF-8 lines. Starts
-// nothing and changes no file. `status` as a run would end before starting
-// anything (kExitOk, or kExitBadSettings when the input is unusable).
+// nothing and changes no file. `status` as a run would end, as far as it
+// can be told: kExitBadSettings when the input is unusable, kExitRowFailed
+// when a row to be started cannot be, else kExitOk.
 struct Explanation {
   std::vector<std::string> lines;
   int status = kExitOk;

@@ -98,6 +98,11 @@ class BinaryTest : public runner_test::TempDirTest {
     return r;
   }
   Result Run(const Launch& l) { return Finish(Start(l, "run"), "run"); }
+  static Launch Args(std::vector<std::string> args) {
+    Launch l;
+    l.args = std::move(args);
+    return l;
+  }
   // Polls a real condition, bounded: true once it holds.
   static bool WaitFor(const std::function<bool()>& condition, int seconds = 20) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -221,7 +226,7 @@ TEST_F(BinaryTest, ExplainChangesNoFile) {
   const auto before = Snapshot();
 
   Result r = Vornakx({"--explain", "--at", "2026-12-15 07:00"});
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, runner::kExitRowFailed) << "the program with a drive letter cannot be started";
   EXPECT_NE(r.out.find("判定: タイマー起動の時刻 07:30 まで待ってから実行します"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("ドライブ名 D:"), std::string::npos) << r.out;
 
@@ -316,7 +321,7 @@ TEST_P(NonRegularInput, IsBadInputAndNeverHangs) {
   ASSERT_GE(report.size(), 7u);
   EXPECT_NE(report[1].find(GetParam().reason_has), std::string::npos) << report[1];
   EXPECT_FALSE(LockHeld());
-  const Result e = Run({{"--explain", "--at", "2026-12-15 10:00"}});
+  const Result e = Run(Args({"--explain", "--at", "2026-12-15 10:00"}));
   EXPECT_EQ(e.status, runner::kExitBadSettings) << e.out;
   EXPECT_NE(e.out.find(GetParam().reason_has), std::string::npos) << e.out;
   ::unsetenv("RUNNER_PROBE_LOG");
@@ -392,7 +397,9 @@ TEST_F(BinaryTest, AutostartWithoutHomeIsRefused) {
   const Result r = Run(l);
   EXPECT_EQ(r.status, runner::kExitNotDone);
   EXPECT_NE(r.out.find("HOME"), std::string::npos) << r.out;
-  if (!existed) EXPECT_FALSE(std::filesystem::exists("/.config/autostart/vornakx.desktop"));
+  if (!existed) {
+    EXPECT_FALSE(std::filesystem::exists("/.config/autostart/vornakx.desktop"));
+  }
 }
 
 class WaitingRunnerTest : public BinaryTest {
@@ -441,14 +448,14 @@ TEST_F(WaitingRunnerTest, BusyStartThenSignalInTheWait) {
 
 TEST_F(WaitingRunnerTest, CancelStopsThePendingPowerOff) {
   const pid_t first = StartWaitingRunner();
-  const Result cancel = Run({{"--cancel"}});
+  const Result cancel = Run(Args({"--cancel"}));
   EXPECT_EQ(cancel.status, runner::kExitOk) << cancel.out;
   const Result r = Finish(first, "first");
   EXPECT_EQ(r.status, runner::kExitOk);
   EXPECT_TRUE(ReportHas("取り消しました")) << ReportLines().at(0);
   EXPECT_TRUE(ReportHas("終了処理: 行いません（取り消しのため）"));
   EXPECT_FALSE(Exists("power.log"));
-  const Result none = Run({{"--cancel"}});
+  const Result none = Run(Args({"--cancel"}));
   EXPECT_EQ(none.status, runner::kExitNotDone);
   EXPECT_NE(none.out.find("動いている vornakx はありません"), std::string::npos) << none.out;
 }
@@ -520,7 +527,7 @@ TEST_P(ExitStatus, TellsWhatHappened) {
     lock = ::open(Path("vornakx.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
   }
-  const Result r = Run({GetParam().args});
+  const Result r = Run(Args(GetParam().args));
   if (lock >= 0) ::close(lock);
   EXPECT_EQ(r.status, GetParam().status) << r.out << r.err;
 }
@@ -543,7 +550,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --help is in Japanese, like the reports, and lists the exit statuses.
 TEST_F(BinaryTest, HelpListsOptionsAndExitStatusesInJapanese) {
-  const Result r = Run({{"--help"}});
+  const Result r = Run(Args({"--help"}));
   EXPECT_EQ(r.status, 0);
   for (const char* part : {"使い方: vornakx", "--explain", "--history", "--cancel", "終了ステータス:", "  4    起動できなかった",
                            "  5    報告 errormsg.txt を書けなかった", "128+N"}) {
@@ -563,7 +570,7 @@ TEST_F(BinaryTest, ExplainTellsTheNextStartTheCountdownAndThePrograms) {
   const char* path = std::getenv("PATH");
   const std::string old_path = path ? path : "";
   ::setenv("PATH", (probe.parent_path().string() + ":" + old_path).c_str(), 1);
-  const Result r = Run({{"--explain", "--at", "2026-12-15 18:00"}});
+  const Result r = Run(Args({"--explain", "--at", "2026-12-15 18:00"}));
   ::setenv("PATH", old_path.c_str(), 1);
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("判定: 実行しません\n"), std::string::npos) << r.out;
@@ -581,16 +588,54 @@ TEST_F(BinaryTest, HistoryShowsTheRecentRuns) {
   EXPECT_EQ(Run({}).status, 0);
   WriteText("kidodata.dat", "broken");
   EXPECT_EQ(Run({}).status, 1);
-  const Result all = Run({{"--history"}});
+  const Result all = Run(Args({"--history"}));
   EXPECT_EQ(all.status, 0);
   const size_t first = all.out.find("実行しませんでした（起動条件を満たしていません）");
   const size_t second = all.out.find("実行しませんでした（設定ファイル kidodata.dat に誤りがあります）");
   EXPECT_NE(first, std::string::npos) << all.out;
   EXPECT_NE(second, std::string::npos) << all.out;
   EXPECT_LT(first, second) << "oldest first";
-  const Result one = Run({{"--history", "1"}});
+  const Result one = Run(Args({"--history", "1"}));
   EXPECT_EQ(one.out.find("起動条件を満たしていません"), std::string::npos) << one.out;
   EXPECT_NE(one.out.find("kidodata.dat に誤りがあります"), std::string::npos) << one.out;
+}
+
+}  // namespace
+
+namespace {
+
+using runner_test::Line;
+
+// The countdown window ends on vornakx --cancel and on a signal too, long
+// before its 30 seconds; nothing is started.
+TEST_F(BinaryTest, WindowCountdownEndsOnCancelAndOnSignal) {
+  auto lines = runner_test::FreshLines();
+  Line(lines, 15) = "30";
+  Line(lines, 16) = RUNNER_PROBE;
+  Line(lines, 21) = "never";
+  WriteSettings(lines);
+  ::setenv("RUNNER_PROBE_LOG", Path("probe.log").c_str(), 1);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // Qt keeps its caches to the end
+  for (const bool by_cancel : {true, false}) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t pid = Start({}, "w");
+    ASSERT_TRUE(WaitFor([&] { return LockHeld(); }));
+    if (by_cancel) {
+      EXPECT_EQ(Run(Args({"--cancel"})).status, 0);
+    } else {
+      ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    }
+    const Result r = Finish(pid, "w");
+    EXPECT_EQ(r.status, by_cancel ? 0 : 128 + SIGTERM) << r.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(25));
+    EXPECT_TRUE(ReportHas(by_cancel ? "取り消しました" : "SIGTERM"));
+    EXPECT_TRUE(ReportHas("ＰＧＭ1: 停止したため起動しませんでした"));
+  }
+  EXPECT_FALSE(Exists("probe.log"));
+  ::unsetenv("QT_QPA_PLATFORM");
+  ::unsetenv("ASAN_OPTIONS");
+  ::unsetenv("RUNNER_PROBE_LOG");
 }
 
 }  // namespace

@@ -402,7 +402,8 @@ TEST_F(SessionTest, TimerStartWaitsForItsMinute) {
   ASSERT_TRUE(r);
   const long long waited = r->ns - std::chrono::duration_cast<std::chrono::nanoseconds>(t0.time_since_epoch()).count();
   EXPECT_GE(waited, 3 * kMinuteNs * 9 / 10);
-  EXPECT_TRUE(Has(report[1], "タイマー起動の時刻 10:03")) << report[1];
+  // The reason line tells the time of the start, not of the decision.
+  EXPECT_TRUE(Has(report[1], "タイマー起動の時刻 10:03 を待って起動しました。起動 12/15（火曜日）10:03:")) << report[1];
 }
 
 struct BadInput {
