@@ -51,6 +51,7 @@ struct Row {
   std::string file_name;
   std::string started;    // UTF-8, what the runner starts
   bool problem = false;   // the runner refuses it (a drive, a network path)
+  bool not_cp932 = false; // the runner refuses the whole file: bytes that are not CP932
 };
 
 TEST_F(ProgramPathsTest, EveryPathSurvivesSaveAndLoadAndReachesTheRunner) {
@@ -79,7 +80,9 @@ TEST_F(ProgramPathsTest, EveryPathSurvivesSaveAndLoadAndReachesTheRunner) {
       {"percent and line breaks", "/o%41pt/a\rb\nc", "/o%2541pt/", "a%0Db%0Ac", "/o%41pt/a\rb\nc"},
       {"trail byte like a backslash", "/opt/" + kHyo + "/a:" + kHyo, "/opt/" + kHyo + "/", "a:" + kHyo,
        "/opt/表/a:表"},
-      {"every byte but NUL and /", all_bytes, "", "", ""},
+      // Bytes such as 0x80 and 0xFF are no CP932: the editor keeps them, the
+      // runner starts nothing rather than a program with U+FFFD in its name.
+      {"every byte but NUL and /", all_bytes, "", "", "", false, true},
       // Windows shapes: the bytes of the ":" and "\" rules.
       {"drive", "D:\\Tools\\app.exe", "D:\\Tools", "app.exe", "D:\\Tools\\app.exe", true},
       {"network", "\\\\srv\\share\\app.exe", "\\\\srv\\share", "app.exe", "\\\\srv\\share\\app.exe", true},
@@ -103,6 +106,12 @@ TEST_F(ProgramPathsTest, EveryPathSurvivesSaveAndLoadAndReachesTheRunner) {
     LoadSlot();
     EXPECT_EQ(editor().jikko1_Edit.text(), r.path);
 
+    if (r.not_cp932) {
+      const runner::Loaded loaded = runner::LoadSettings(fake);
+      EXPECT_FALSE(loaded.settings);
+      EXPECT_NE(loaded.problem.reason.find("CP932"), std::string::npos) << loaded.problem.reason;
+      continue;
+    }
     const runner::Command c = RunnerCommand();
     EXPECT_EQ(c.program, r.started.empty() ? ui::ToUtf8(r.path) : r.started);
     EXPECT_EQ(!c.problem.empty(), r.problem) << c.problem;
