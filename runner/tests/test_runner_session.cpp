@@ -734,3 +734,43 @@ TEST_F(SessionTest, DayRecordIsReadOnlyWhenOnceADayIsOn) {
 }
 
 }  // namespace
+
+namespace {
+
+struct TimerClockCase {
+  const char* name;
+  std::vector<const char*> jumps;  // local times the clock is set to at the first waits
+  bool starts;
+  const char* reason_has;
+};
+void PrintTo(const TimerClockCase& c, std::ostream* os) { *os << c.name; }
+
+class TimerClockTable : public SessionTest, public ::testing::WithParamInterface<TimerClockCase> {};
+
+// The timer start is an instant of the wall clock, looked at after every
+// wake: a clock set back waits on, a clock set past midnight ends the day.
+TEST_P(TimerClockTable, WaitsForTheWallClockInstant) {
+  runner_test::ZoneScope zone("Europe/Berlin");
+  Line(lines_, 10) = "false";
+  Line(lines_, 13) = "10:30";
+  SetRow(1, "timed");
+  runner_test::FakeClock clock(runner_test::LocalMs("2026-12-15 10:00"));
+  for (const char* j : GetParam().jumps) clock.jumps.push_back(runner_test::LocalMs(j));
+  ASSERT_EQ(RunWith(clock), runner::kExitOk);
+  const runner_test::ProbeRecord* r = Find(log, "start", "timed");
+  EXPECT_EQ(r != nullptr, GetParam().starts);
+  ASSERT_GE(report.size(), 2u);
+  EXPECT_TRUE(Has(report[0] + report[1], GetParam().reason_has)) << report[0] << "\n" << report[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TimerClockTable,
+    ::testing::Values(TimerClockCase{"OnTime", {}, true, "起動 12/15（火曜日）10:30:00"},
+                      TimerClockCase{"ClockSetBack", {"2026-12-15 08:00"}, true, "起動 12/15（火曜日）10:30:00"},
+                      TimerClockCase{"ResumedAfterTheMinute", {"2026-12-15 10:45"}, true,
+                                     "起動 12/15（火曜日）10:45:00"},
+                      TimerClockCase{"ClockSetPastMidnight", {"2026-12-16 00:10"}, false,
+                                     "タイマー起動の時刻を待つ間に日付が変わりました"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
