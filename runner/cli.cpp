@@ -37,7 +37,7 @@ const char* const kUsage =
     "画面のないときは、電源を切る前の 60 秒の予告を標準エラー出力と報告に書きます。\n"
     "取り消すには、その作業フォルダで vornakx --cancel を実行してください。\n";
 
-const char* const kVersion = "vornakx 1.0\n";
+const char* const kVersion = "vornakx " SE_VERSION "\n";
 
 std::optional<platform::DateTime> ParseAt(const std::string& text) {
   int y, mo, d, h, mi;
