@@ -44,14 +44,15 @@ int HexValue(char c) {
   return -1;
 }
 
-// The inverse of Escape; a "%" without two hex digits after it stays as it is.
+// The inverse of Escape; a "%" without two hex digits after it stays as it
+// is, and so does "%00": a NUL would end the edit's text and, saved, the file.
 std::string Unescape(std::string_view line) {
   std::string out;
   out.reserve(line.size());
   for (size_t i = 0; i < line.size(); ++i) {
     if (line[i] == '%' && i + 2 < line.size()) {
       const int hi = HexValue(line[i + 1]), lo = HexValue(line[i + 2]);
-      if (hi >= 0 && lo >= 0) {
+      if (hi >= 0 && lo >= 0 && hi + lo > 0) {
         out += static_cast<char>(hi * 16 + lo);
         i += 2;
         continue;

@@ -3,6 +3,7 @@
 // unchanged whatever their length and bytes; paths of the Windows shape
 // keep the bytes of the ":" and "\" rules.
 #include <filesystem>
+#include <tuple>
 
 #include "runner/command_line.h"
 #include "runner/session.h"
@@ -161,6 +162,25 @@ TEST(SlashPaths, SplitAndJoinGiveThePathBack) {
   const std::string f = FileNamePart(path);
   EXPECT_EQ(f.size(), 254u);
   EXPECT_EQ(JoinProgramPath(DirectoryPart(path), f), path);
+}
+
+// Lines written by hand or by another program: escapes are read leniently,
+// and none turns into a NUL (which would end the edit's text and, saved, cut
+// the file).
+TEST(SlashPaths, JoinOfLinesFromOtherWriters) {
+  const std::tuple<std::string, std::string, std::string> cases[] = {
+      {"/a%00b/", "x", "/a%00b/x"},
+      {"/x%0a", "y", "/x\ny"},
+      {"/x%zz/", "%4", "/x%zz/%4"},
+      {"/opt", "app", "/optapp"},
+      {"/", "%2F", "//"},
+  };
+  for (const auto& [d, f, joined] : cases) {
+    SCOPED_TRACE(d + " + " + f);
+    EXPECT_EQ(JoinProgramPath(d, f), joined);
+    // Saved again, the path comes back as it now is.
+    EXPECT_EQ(JoinProgramPath(DirectoryPart(joined), FileNamePart(joined)), joined);
+  }
 }
 
 }  // namespace
