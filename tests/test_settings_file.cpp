@@ -582,7 +582,10 @@ TEST_F(SettingsFileTest, Syuryo2ChoosesTheShutdownTimeAndEnablesIt) {
 TEST_F(SettingsFileTest, LoadOfAFileThatCannotBeOpenedKeepsTheList) {
   list().Append("old");
   std::filesystem::create_directory("folder.dat");
-  for (const std::string name : {"missing.dat", "folder.dat"}) {
+  // A FIFO would block the open for good, a device would never end.
+  ASSERT_EQ(::mkfifo("fifo.dat", 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", "zero.dat");
+  for (const std::string name : {"missing.dat", "folder.dat", "fifo.dat", "zero.dat"}) {
     try {
       list().LoadFromFile(name);
       ADD_FAILURE() << "no error for " << name;

@@ -34,9 +34,16 @@ bool PosixPlatform::RemoveFile(const std::string& name) {
 }
 
 std::optional<std::string> PosixPlatform::ReadFile(const std::string& name) {
-  const int fd = ::open(ToSystemPath(name).c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a FIFO planted under a settings name would block the
+  // open, and with it the whole window; only a regular file is read at all
+  // (a device such as /dev/zero would never end).
+  const int fd = ::open(ToSystemPath(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
-  // Read straight into the result; a directory fails at the read (EISDIR).
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
   std::string bytes;
   size_t used = 0;
   for (;;) {
