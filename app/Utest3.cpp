@@ -70,10 +70,6 @@ void TForm3::ApplyEditMode() {
   }
 }
 
-void TForm3::help_BtnClick() {
-  ShellLaunch("Quillmar.hlp", "", "", platform::ShowCommand::Hidden);
-}
-
 void TForm3::syuryo_Btn2Click() { Close(); }
 
 void TForm3::ShellLaunch(const std::string& file, const std::string& parameters,

@@ -41,6 +41,9 @@ class TForm3 : public ui::Form {
   void syuryo_Btn2Click();
   void Timer1Timer();
 
+  // The help document; the one place that says where help is found.
+  std::string HelpDocument() const;
+
   // Dresses the editor for EditMode: caption, save button caption, load button.
   void ApplyEditMode();
   // Opens a file or starts a program through the shell; the outcome is not

@@ -53,6 +53,16 @@ class Platform {
   virtual void ShellOpen(const std::string& file, const std::string& parameters,
                             const std::string& directory, ShowCommand show) = 0;
 
+  // --- Help --------------------------------------------------------------
+  // Opens an HTML document (a name without a path is looked for as a
+  // document of ShellOpen is) with the desktop's web browser, whatever type
+  // its file name suggests. False when no browser took it: the document is
+  // missing, there is no opener, or the opener reported a failure.
+  virtual bool OpenWebPage(const std::string& file) = 0;
+  // Shows an HTML document, found as OpenWebPage finds it, in the
+  // program's own help window: not modal, brought to the front.
+  virtual void ShowHelpWindow(const std::string& file) = 0;
+
   // --- Files (names relative to the current directory) -----------------
   virtual bool FileExists(const std::string& name) = 0;
   virtual bool RemoveFile(const std::string& name) = 0;

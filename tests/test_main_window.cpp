@@ -130,13 +130,10 @@ TEST_F(MainWindowTest, EveryFileOperationWorksInTheEditorsDirectory) {
   EXPECT_TRUE(fake.error_boxes.empty());
 }
 
-TEST_F(MainWindowTest, HelpOpensTheHelpFileHiddenWithoutPathOrParameters) {
+TEST_F(MainWindowTest, HelpOpensTheHelpFileWithoutPathAsAWebPage) {
   main().help_Btn.Click();
-  ASSERT_EQ(fake.launches.size(), 1u);
-  EXPECT_EQ(fake.launches[0].file, "Quillmar.hlp");
-  EXPECT_EQ(fake.launches[0].parameters, "");
-  EXPECT_EQ(fake.launches[0].directory, "");
-  EXPECT_EQ(fake.launches[0].show, ShowCommand::Hidden);
+  EXPECT_EQ(fake.web_pages, std::vector<std::string>{"Quillmar.hlp"});
+  EXPECT_TRUE(fake.launches.empty());
   EXPECT_TRUE(fake.dialogs.empty());
 }
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTimer>
 #include <cstdio>
 #include <deque>
@@ -86,6 +87,8 @@ class ShotPlatform : public platform::QtPlatform {
   }
   void Beep() override {}
   void ShellOpen(const std::string&, const std::string&, const std::string&, platform::ShowCommand) override {}
+  // No browser here: help shows in the program's own window.
+  bool OpenWebPage(const std::string&) override { return false; }
 
  private:
   void Arm() {
@@ -125,6 +128,8 @@ int main(int argc, char** argv) {
   // The program keeps its files in the current directory: use a fresh one.
   QTemporaryDir work;
   QDir::setCurrent(work.path());
+  // The help document, where the help button finds it.
+  QFile::copy(QStringLiteral(SE_HELP_DOCUMENT), work.filePath(QStringLiteral("Quillmar.hlp")));
   // A few programs and a folder for the file chooser to show.
   QDir(work.path()).mkpath(QStringLiteral("tools"));
   for (const char* name : {"backup.sh", "バックアップ.exe", "report.txt", "sync-data", "起動メモ.txt"}) {
@@ -170,6 +175,15 @@ int main(int argc, char** argv) {
     chooser.FileLBox.Select(1);
     Save(renderer.Window(chooser), "filechooser", OuterSize(chooser));
     chooser.Close();
+
+    // Help in the program's own window, at its top and at a section a link leads to.
+    main.help_Btn.Click();
+    if (platform::HelpWindow* help = platform.help_window()) {
+      Save(help, "help", help->size() + QSize(2, 23));
+      help->browser()->scrollToAnchor(QStringLiteral("keys"));
+      Save(help, "help_keyboard", help->size() + QSize(2, 23));
+      help->hide();
+    }
 
     // Dialogs of the real flows: save to slot 3 and register.
     platform.next = {{"dialog_information_register_question", Qt::Key_Return},

@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
+#include <fstream>
+#include <thread>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -133,7 +136,102 @@ void SpawnDetached(const std::vector<std::string>& args, const std::string& dire
   }
 }
 
+// A private folder for the copies handed to the browser, made once.
+std::optional<std::string> PrivateFolder() {
+  static const std::optional<std::string> folder = []() -> std::optional<std::string> {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/schedule-editor-help-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return std::nullopt;
+    return pattern;
+  }();
+  return folder;
+}
+
+// A copy of the document named <name>.html in the private folder.
+std::optional<std::string> WebPageCopy(const std::string& document) {
+  const std::optional<std::string> folder = PrivateFolder();
+  if (!folder) return std::nullopt;
+  std::string name = document.substr(document.rfind('/') + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  const std::string page = Join(*folder, name + ".html");
+  std::ifstream in(document, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ofstream out(page, std::ios::binary | std::ios::trunc);
+  out << in.rdbuf();
+  out.close();
+  if (!out) return std::nullopt;
+  return page;
+}
+
+// Runs `args` with no terminal and the standard streams on /dev/null and
+// waits up to `wait_ms` for it: its exit status tells whether it worked.
+// One still running then is taken to have worked (it has started what it
+// was asked to) and is reaped whenever it ends.
+bool RunAndWait(const std::vector<std::string>& args, int wait_ms) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    ::setsid();
+    int null_fd = ::open("/dev/null", O_RDWR);
+    if (null_fd >= 0) {
+      ::dup2(null_fd, 0);
+      ::dup2(null_fd, 1);
+      ::dup2(null_fd, 2);
+      if (null_fd > 2) ::close(null_fd);
+    }
+    ::syscall(SYS_close_range, 3u, ~0u, 0u);
+    ::execve(argv[0], argv.data(), environ);
+    ::_exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (done < 0 && errno != EINTR) return false;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::thread([child] {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
+}
+
 }  // namespace
+
+std::optional<std::string> FindDocument(const std::string& name, const std::string& dir) {
+  if (name.empty() || EndsWithExe(name)) return std::nullopt;
+  const std::string base = dir.empty() ? CurrentDirectory() : dir.front() == '/' ? dir : Join(CurrentDirectory(), dir);
+  auto document = [](const std::string& path) { return IsRegularFile(path) && ::access(path.c_str(), X_OK) != 0; };
+  if (name.find('/') != std::string::npos) {
+    std::string path = name.front() == '/' ? name : Join(base, name);
+    if (document(path)) return path;
+    return std::nullopt;
+  }
+  for (const std::string& folder : {base, OwnDirectory()}) {
+    if (folder.empty()) continue;
+    const std::string candidate = Join(folder, name);
+    if (document(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+bool PosixPlatform::OpenWebPage(const std::string& file) {
+  const std::optional<std::string> document = FindDocument(ToSystemPath(file), "");
+  if (!document) return false;
+  const std::optional<std::string> opener = FindProgram("xdg-open");
+  if (!opener) return false;
+  const std::optional<std::string> page = WebPageCopy(*document);
+  if (!page) return false;
+  return RunAndWait({*opener, *page}, web_page_wait_ms);
+}
 
 bool EndsWithExe(const std::string& name) {
   if (name.size() < 4) return false;
@@ -170,32 +268,17 @@ void PosixPlatform::ShellOpen(const std::string& file, const std::string& parame
   const std::string base = dir.empty() ? CurrentDirectory() : dir.front() == '/' ? dir : Join(CurrentDirectory(), dir);
 
   std::optional<std::string> program;
-  std::optional<std::string> document;
   if (name.find('/') != std::string::npos) {
     // A name with a path is taken as given.
     std::string path = name.front() == '/' ? name : Join(base, name);
-    if (IsProgram(path)) {
-      program = path;
-    } else if (IsRegularFile(path) && !EndsWithExe(name)) {
-      document = path;
-    }
+    if (IsProgram(path)) program = path;
   } else {
     program = FindProgram(name);
-    // A document named without a path: the current (or given) directory,
-    // then this program's own. Never anything executable there, and never
-    // a ".exe" name: that is a program that was not found, and handing it
-    // to a document handler could still run it.
-    if (!program && !EndsWithExe(name)) {
-      for (const std::string& folder : {base, OwnDirectory()}) {
-        if (folder.empty()) continue;
-        const std::string candidate = Join(folder, name);
-        if (IsRegularFile(candidate) && ::access(candidate.c_str(), X_OK) != 0) {
-          document = candidate;
-          break;
-        }
-      }
-    }
   }
+  // Otherwise a document: never anything executable, and never a ".exe"
+  // name: that is a program that was not found, and handing it to a
+  // document handler could still run it.
+  const std::optional<std::string> document = program ? std::nullopt : FindDocument(name, dir);
 
   if (program) {
     std::vector<std::string> args{*program};

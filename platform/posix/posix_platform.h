@@ -4,6 +4,7 @@
 // the file system's UTF-8 at the system call. Dialogs and sound are left to
 // the host (the Qt services, or the tests' fake).
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,14 @@ class PosixPlatform : public Platform {
  public:
   void ShellOpen(const std::string& file, const std::string& parameters, const std::string& directory,
                     ShowCommand show) override;
+
+  // The document goes to xdg-open as a private copy named *.html, so that
+  // a mapping of its own extension (*.hlp to a Windows help type) plays no
+  // part. An opener still busy after web_page_wait_ms has started a browser.
+  bool OpenWebPage(const std::string& file) override;
+  // No window system here: the host's platform shows the window.
+  void ShowHelpWindow(const std::string&) override {}
+  int web_page_wait_ms = 3000;
 
   bool FileExists(const std::string& name) override;
   bool RemoveFile(const std::string& name) override;
@@ -39,6 +48,12 @@ DateTime ToDateTime(const std::tm& tm);
 std::string ToSystemPath(const std::string& cp932);
 // The file system's UTF-8 name -> CP932.
 std::string FromSystemPath(const std::string& utf8);
+
+// Where a document named `file` is (UTF-8, absolute): a name with a path as
+// given (relative to `directory`, or the current one); a bare name in
+// `directory` (or the current directory), then in this program's own
+// directory. Only a regular file that is not executable; never a ".exe".
+std::optional<std::string> FindDocument(const std::string& file, const std::string& directory);
 
 // Whether a name ends in ".exe", letter case ignored.
 bool EndsWithExe(const std::string& name);

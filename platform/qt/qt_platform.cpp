@@ -127,4 +127,10 @@ void QtPlatform::ErrorBox(const std::string& text, const std::string& caption) {
 
 void QtPlatform::Beep() { QApplication::beep(); }
 
+void QtPlatform::ShowHelpWindow(const std::string& file) {
+  if (!help_window_) help_window_ = std::make_unique<HelpWindow>();
+  const std::optional<std::string> path = FindDocument(ToSystemPath(file), "");
+  help_window_->Open(path ? QString::fromStdString(*path) : QString(), Q(file));
+}
+
 }  // namespace platform

@@ -6,8 +6,10 @@
 //   platform::QtPlatform platform;
 //   Program program(platform);
 #include <QString>
+#include <memory>
 
 #include "platform/posix/posix_platform.h"
+#include "platform/qt/help_window.h"
 
 class QMessageBox;
 
@@ -22,6 +24,12 @@ class QtPlatform : public PosixPlatform {
   // Stop icon, one OK button, the given caption.
   void ErrorBox(const std::string& text, const std::string& caption) override;
   void Beep() override;
+  // One help window, made at its first use and shown again after.
+  void ShowHelpWindow(const std::string& file) override;
+  HelpWindow* help_window() const { return help_window_.get(); }
+
+ private:
+  std::unique_ptr<HelpWindow> help_window_;
 };
 
 // The answers a message dialog gives without a button being pressed.

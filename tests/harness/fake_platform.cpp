@@ -54,6 +54,17 @@ void FakePlatform::ShellOpen(const std::string& file, const std::string& paramet
 
 platform::DateTime FakePlatform::Now() { return now; }
 
+bool FakePlatform::OpenWebPage(const std::string& file) {
+  events.push_back("web page");
+  web_pages.push_back(file);
+  return really_launch ? PosixPlatform::OpenWebPage(file) : web_page_opens;
+}
+
+void FakePlatform::ShowHelpWindow(const std::string& file) {
+  events.push_back("help window");
+  help_windows.push_back(file);
+}
+
 std::vector<std::string> FakePlatform::Drives() {
   return drives ? *drives : PosixPlatform::Drives();
 }

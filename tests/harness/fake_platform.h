@@ -49,6 +49,10 @@ class FakePlatform : public platform::PosixPlatform {
   void ShellOpen(const std::string& file, const std::string& parameters, const std::string& directory,
                     ShowCommand show) override;
   platform::DateTime Now() override;
+  // Records the page; answers web_page_opens (or, when really_launch is
+  // set, what the POSIX implementation answers).
+  bool OpenWebPage(const std::string& file) override;
+  void ShowHelpWindow(const std::string& file) override;
 
   std::vector<std::string> Drives() override;
   bool DriveReadable(const std::string& drive) override;
@@ -62,6 +66,9 @@ class FakePlatform : public platform::PosixPlatform {
   std::vector<DialogRecord> dialogs;
   std::vector<ErrorBoxRecord> error_boxes;
   std::vector<LaunchRecord> launches;
+  std::vector<std::string> web_pages;
+  std::vector<std::string> help_windows;
+  bool web_page_opens = true;
   std::vector<std::string> events;
   int beeps = 0;
 
