@@ -346,9 +346,11 @@ TEST_F(LaunchTest, NothingIsReportedWhenTheShellFindsNothingToStart) {
   std::filesystem::remove(bin + "/vornakx");
   PathGuard path(bin);
   fake.really_launch = true;
-  main().help_Btn.Click();
+  main().help_Btn.Click();  // no help document: the help window says so
   StartTestRun(ModalResult::Yes);
-  EXPECT_EQ(fake.launches.size(), 2u);
+  EXPECT_EQ(fake.web_pages.size(), 1u);
+  EXPECT_EQ(fake.help_windows.size(), 1u);
+  EXPECT_EQ(fake.launches.size(), 1u);
   EXPECT_TRUE(main().PollActive);
   Ticks(101);
   EXPECT_FALSE(main().PollActive);
