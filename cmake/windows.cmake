@@ -43,6 +43,20 @@ if(SE_TESTS)
   # keeps the run short. Tests that only make sense on Linux skip themselves
   # with the reason.
   file(GLOB SE_MODEL_TESTS CONFIGURE_DEPENDS tests/test_*.cpp tests/win32/test_*.cpp)
+  # Test programs that only make sense on Linux: each is replaced by one
+  # test that is skipped here with the reason.
+  set(SE_LINUX_ONLY_TESTS
+    "test_atomic_save|the POSIX save's own system calls, modes, links and signals (the Windows save has its own tests in tests/win32)"
+    "test_program_paths|it links the runner's core, which is built for Linux only so far")
+  foreach(entry ${SE_LINUX_ONLY_TESTS})
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 name)
+    list(GET parts 1 reason)
+    list(FILTER SE_MODEL_TESTS EXCLUDE REGEX "/${name}\\.cpp$")
+    file(WRITE ${CMAKE_BINARY_DIR}/linux_only/${name}.cpp
+      "#include <gtest/gtest.h>\nTEST(${name}, OnlyOnLinux) { GTEST_SKIP() << \"${reason}\"; }\n")
+    list(APPEND SE_MODEL_TESTS ${CMAKE_BINARY_DIR}/linux_only/${name}.cpp)
+  endforeach()
   foreach(src ${SE_MODEL_TESTS})
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})
