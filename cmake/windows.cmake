@@ -25,6 +25,7 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/app/main_win32.cpp)
   add_executable(schedule-editor WIN32 app/main_win32.cpp ui/win32/resources.rc)
   target_link_libraries(schedule-editor PRIVATE se_win32)
+  target_link_options(schedule-editor PRIVATE -municode)
 endif()
 configure_file(docs/Quillmar.hlp ${CMAKE_BINARY_DIR}/Quillmar.hlp COPYONLY)
 
