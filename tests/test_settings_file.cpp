@@ -584,10 +584,14 @@ TEST_F(SettingsFileTest, Syuryo2ChoosesTheShutdownTimeAndEnablesIt) {
 TEST_F(SettingsFileTest, LoadOfAFileThatCannotBeOpenedKeepsTheList) {
   list().Append("old");
   std::filesystem::create_directory("folder.dat");
+  std::vector<std::string> names{"missing.dat", "folder.dat"};
+#ifndef _WIN32
   // A FIFO would block the open for good, a device would never end.
   ASSERT_EQ(::mkfifo("fifo.dat", 0600), 0);
   std::filesystem::create_symlink("/dev/zero", "zero.dat");
-  for (const std::string name : {"missing.dat", "folder.dat", "fifo.dat", "zero.dat"}) {
+  names.insert(names.end(), {"fifo.dat", "zero.dat"});
+#endif
+  for (const std::string& name : names) {
     try {
       list().LoadFromFile(name);
       ADD_FAILURE() << "no error for " << name;
