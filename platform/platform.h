@@ -104,6 +104,10 @@ class Platform {
   virtual std::optional<std::vector<DirEntry>> ListDirectory(const std::string& dir) = 0;
   // The platform's path separator ("/" on Linux, "\" on Windows).
   virtual char Separator() = 0;
+  // Whether the folder tree reports folder names with A-Z in lower case
+  // (on Windows, whose names ignore letter case; never on a case-sensitive
+  // file system, where such a path would not exist).
+  virtual bool FolderNamesLowerCase() { return false; }
 };
 
 }  // namespace platform

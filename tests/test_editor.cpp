@@ -342,6 +342,7 @@ TEST_F(EditorTest, RestoreWorkDirFailureShowsTheErrorAndHidesTheEditor) {
   ASSERT_TRUE(editor().visible());
   // The recorded directory goes away for real.
   std::filesystem::current_path("/");
+  const std::string root = fake.GetCurrentDir();
   std::filesystem::remove_all(dir.path());
   editor().RestoreWorkDir();
   ASSERT_EQ(fake.dialogs.size(), 1u);
@@ -356,7 +357,7 @@ TEST_F(EditorTest, RestoreWorkDirFailureShowsTheErrorAndHidesTheEditor) {
   EXPECT_EQ(fake.dialogs[0].buttons, platform::mbOK);
   EXPECT_EQ(fake.events, (std::vector<std::string>{"beep", "dialog"}));
   EXPECT_FALSE(editor().visible());
-  EXPECT_EQ(fake.GetCurrentDir(), "/");
+  EXPECT_EQ(fake.GetCurrentDir(), root);
 
   // At program end the editor reports the same failure once more.
   program.reset();

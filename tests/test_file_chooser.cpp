@@ -17,6 +17,7 @@ namespace {
 // Bytes of 表 in CP932: the second byte has the code of "\".
 const std::string kHyo = "\x95\x5C";
 
+#ifndef _WIN32
 class FileChooserTest : public ProgramTest {
  protected:
   void SetUp() override {
@@ -479,6 +480,12 @@ TEST_F(FileChooserTest, AHiddenFolderOnThePathStaysAndUnopenedFoldersStayUnread)
   }
   EXPECT_EQ(tools, 1);
 }
+#else
+TEST(FileChooserTest, OnlyOnLinux) {
+  GTEST_SKIP() << "built on Linux folders (dot files hidden, ':' in names, '/' paths); "
+                  "the Windows chooser has its own tests in tests/win32";
+}
+#endif
 
 // --- Path rules ----------------------------------------------------------------
 
@@ -534,6 +541,7 @@ TEST(ChooserPaths, TheAllFilesMaskMatchesNamesWithAndWithoutExtension) {
   EXPECT_TRUE(ui::MatchesMask("a1.c", "a?.c"));
 }
 
+#ifndef _WIN32
 // --- The drives and folders of Linux ---------------------------------------------
 
 class LinuxDrives : public ::testing::Test {
@@ -578,5 +586,9 @@ TEST_F(LinuxDrives, AListingMarksFoldersAndHiddenEntriesAndGivesCp932Names) {
   }
   EXPECT_FALSE(platform.ListDirectory(Sj(dir.path() + "/none")));
 }
+
+#else
+TEST(LinuxDrives, OnlyOnLinux) { GTEST_SKIP() << "mount points as drives are the Linux adaptation; Windows drive letters have their own tests"; }
+#endif
 
 }  // namespace

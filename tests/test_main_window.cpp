@@ -78,7 +78,7 @@ TEST_F(MainWindowTest, CreateAfterReviewKeepsTheReviewedValuesWithCreateCaptions
 // directory where browsing left it.
 TEST_F(MainWindowTest, EveryFileOperationWorksInTheEditorsDirectory) {
   const std::string home = fake.GetCurrentDir();
-  const std::string away = dir.path() + "/away";
+  const std::string away = dir.path() + kSep + "away";
   std::filesystem::create_directory(away);
   auto browse_away = [&] { ASSERT_TRUE(fake.SetCurrentDir(away)); };
   main().settei_Btn.Click();

@@ -2,9 +2,11 @@
 // split and join, the writer and reader of the editor's 49 lines, and real
 // write faults.
 #include <dirent.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -582,10 +584,14 @@ TEST_F(SettingsFileTest, Syuryo2ChoosesTheShutdownTimeAndEnablesIt) {
 TEST_F(SettingsFileTest, LoadOfAFileThatCannotBeOpenedKeepsTheList) {
   list().Append("old");
   std::filesystem::create_directory("folder.dat");
+  std::vector<std::string> names{"missing.dat", "folder.dat"};
+#ifndef _WIN32
   // A FIFO would block the open for good, a device would never end.
   ASSERT_EQ(::mkfifo("fifo.dat", 0600), 0);
   std::filesystem::create_symlink("/dev/zero", "zero.dat");
-  for (const std::string name : {"missing.dat", "folder.dat", "fifo.dat", "zero.dat"}) {
+  names.insert(names.end(), {"fifo.dat", "zero.dat"});
+#endif
+  for (const std::string& name : names) {
     try {
       list().LoadFromFile(name);
       ADD_FAILURE() << "no error for " << name;
@@ -620,6 +626,7 @@ TEST_F(SettingsFileTest, DirectoryWhereTheFileMustBeCreated) {
   EXPECT_EQ(list().Count(), 49);  // the list keeps its lines
 }
 
+#ifndef _WIN32
 // A 16 KiB tmpfs below the test's directory, unmounted at the end.
 class FullFileSystemTest : public SettingsFileTest {
  protected:
@@ -686,5 +693,9 @@ TEST_F(SettingsFileTest, NewFileGetsTheUsualPermissionsAndAReplacedOneKeepsItsOw
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(Bytes("hozondt2.dat").size(), 250u);
 }
+
+#else
+TEST(FullFileSystemTest, OnlyOnLinux) { GTEST_SKIP() << "a full disk is a small tmpfs and file modes are POSIX; the Windows save has its own tests"; }
+#endif
 
 }  // namespace

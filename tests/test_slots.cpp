@@ -1,7 +1,9 @@
 // The slot chooser: saving to a slot and registering, loading a slot, and
 // the review and cancelling of the registered settings.
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -210,7 +212,7 @@ TEST_F(SlotsTest, ASlotThatCannotBeReadShowsItsErrorAndKeepsChoosing) {
   OpenEditorWith("kept.exe");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove(dir.path() + "/hozondt5.dat");
+    RemoveTestFile(dir.path() + "/hozondt5.dat");
     if (c.unreadable) {
       MakeUnopenableFile(dir.path() + "/hozondt5.dat");
     } else {
@@ -383,7 +385,7 @@ TEST_F(SlotsTest, AFailedReviewPutsTheModeBackAndNeitherDressesNorShowsTheEditor
   for (const Case& c : cases) {
     for (bool editor_open : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (editor_open ? " editor open" : " editor hidden"));
-      std::filesystem::remove(dir.path() + "/kidodata.dat");
+      RemoveTestFile(dir.path() + "/kidodata.dat");
       if (c.unreadable) {
         MakeUnopenableFile(dir.path() + "/kidodata.dat");
       } else {
@@ -432,6 +434,7 @@ TEST_F(SlotsTest, ASlotThatCannotBeCreatedKeepsTheChooserOpenAndTheEditorDisable
   EXPECT_FALSE(slots().visible());
 }
 
+#ifndef _WIN32
 // A small tmpfs that the program works in and the test fills up.
 class FullDiskTest : public SlotsTest {
  protected:
@@ -500,5 +503,9 @@ TEST_F(FullDiskTest, AFailedRegistrationKeepsTheEarlierRegisteredFile) {
   EXPECT_TRUE(slots().visible());
   EXPECT_FALSE(editor().enabled());
 }
+
+#else
+TEST(FullDiskTest, OnlyOnLinux) { GTEST_SKIP() << "a full disk is a small tmpfs mounted for the test, which needs Linux"; }
+#endif
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The test run: the question, the marker, the runner's start, the poll for
 // its report and the report shown; and the launcher that starts the runner.
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -270,6 +272,7 @@ TEST_F(TestRunTest, ATickWhileTheReportIsShownDoesNothing) {
   EXPECT_FALSE(main().PollActive);
 }
 
+#ifndef _WIN32
 // --- With real processes ---------------------------------------------------
 
 // Puts a directory first on PATH for one test.
@@ -398,5 +401,9 @@ TEST_F(LaunchTest, ADocumentIsOpenedByTheDesktopHandlerWithItsAbsolutePath) {
   EXPECT_EQ(dir.Read("opened.log"), dir.path() + "/Quillmar.hlp\n");
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/planted-ran"));
 }
+
+#else
+TEST(LaunchTest, OnlyOnLinux) { GTEST_SKIP() << "these start POSIX programs and scripts; the Windows launch has its own tests"; }
+#endif
 
 }  // namespace

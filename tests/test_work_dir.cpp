@@ -2,9 +2,13 @@
 // working folder after the file chooser has browsed elsewhere (browsing
 // changes the process's current directory), and leave the chooser's folder
 // current afterwards.
-#include <sys/mount.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +16,7 @@
 #include <functional>
 
 #include "tests/harness/program_fixture.h"
+#include "ui/chooser_controls.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -42,7 +47,12 @@ class WorkDirTest : public ProgramTest {
     chooser().Button1.Click();  // キャンセル
     ASSERT_EQ(fake.GetCurrentDir(), elsewhere());
   }
-  std::string elsewhere() const { return root + "/elsewhere"; }
+  // The folder as the chooser's tree reports it (and makes it current).
+#ifdef _WIN32
+  std::string elsewhere() const { return ui::LowerCaseLetters(root + kSep + "elsewhere"); }
+#else
+  std::string elsewhere() const { return root + kSep + "elsewhere"; }
+#endif
   void ClearRecords() {
     fake.dialogs.clear();
     fake.error_boxes.clear();
@@ -136,6 +146,7 @@ TEST_F(WorkDirTest, AWorkingFolderThatIsGoneStopsTheOperationWithTheGuardsMessag
   EXPECT_EQ(fake.GetCurrentDir(), elsewhere());
 }
 
+#ifndef _WIN32
 // The registration cannot be deleted: a read-only file system (as root) or
 // a folder without write permission (as an ordinary user).
 TEST_F(WorkDirTest, ACancelThatCannotDeleteShowsTheErrorAndTheReviewStaysAsItWas) {
@@ -184,5 +195,30 @@ TEST_F(WorkDirTest, ACancelThatCannotDeleteShowsTheErrorAndTheReviewStaysAsItWas
   EXPECT_EQ(fake.GetCurrentDir(), elsewhere());
 
 }
+#else
+// The registration cannot be deleted: a read-only file.
+TEST_F(WorkDirTest, ACancelThatCannotDeleteShowsTheErrorAndTheReviewStaysAsItWas) {
+  Register("registered.exe");
+  main().kaijo_Btn.Click();
+  ASSERT_EQ(main().EditMode, 2);
+  BrowseElsewhere();
+  const std::string registered = *dir.Read("kidodata.dat");
+  const std::string caption = editor().caption();
+  const std::wstring file = std::filesystem::path(dir.path() + "/kidodata.dat").wstring();
+  ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+  ClearRecords();
+  editor().hozon_Btn.Click();
+  SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+  EXPECT_TRUE(fake.dialogs.empty()) << "a failure reported as success";
+  ASSERT_EQ(fake.error_boxes.size(), 1u);
+  EXPECT_EQ(fake.error_boxes[0].text, Sj("ﾌｧｲﾙ kidodata.dat を削除できません."));
+  EXPECT_EQ(*dir.Read("kidodata.dat"), registered);
+  EXPECT_TRUE(editor().visible());
+  EXPECT_EQ(main().EditMode, 2);
+  EXPECT_EQ(editor().caption(), caption);
+  EXPECT_EQ(fake.GetCurrentDir(), elsewhere());
+}
+#endif
 
 }  // namespace

@@ -113,6 +113,14 @@ std::string DriveOf(const std::vector<std::string>& drives, const std::string& p
   return best;
 }
 
+std::string LowerCaseLetters(const std::string& s) {
+  std::string out = s;
+  ForEachChar(out, [&](size_t i, size_t n) {
+    if (n == 1) out[i] = AsciiLower(out[i]);
+  });
+  return out;
+}
+
 bool MatchesMask(const std::string& name, const std::string& mask) {
   if (mask == "*.*" || mask == "*") return true;
   // Iterative wildcard match with one backtrack point for the last "*".
@@ -142,7 +150,9 @@ bool MatchesMask(const std::string& name, const std::string& mask) {
 DriveComboBox::DriveComboBox(Form& form, std::string name, Control* parent)
     : Control(form, Kind::DriveComboBox, std::move(name), parent) {
   drives_ = platform().Drives();
-  drive_ = DriveOf(drives_, platform().GetCurrentDir(), platform().Separator());
+  std::string cwd = platform().GetCurrentDir();
+  if (platform().FolderNamesLowerCase()) cwd = LowerCaseLetters(cwd);
+  drive_ = DriveOf(drives_, cwd, platform().Separator());
   if (drive_.empty() && !drives_.empty()) drive_ = drives_.front();
 }
 
@@ -184,7 +194,7 @@ void DriveComboBox::ViewChanged() {
 DirectoryOutline::DirectoryOutline(Form& form, std::string name, Control* parent)
     : Control(form, Kind::DirectoryOutline, std::move(name), parent) {
   const char sep = platform().Separator();
-  const std::string cwd = platform().GetCurrentDir();
+  const std::string cwd = AsReported(platform().GetCurrentDir());
   const std::vector<std::string> drives = platform().Drives();
   std::string drive = DriveOf(drives, cwd, sep);
   if (drive.empty()) drive = std::string(1, sep);
@@ -195,9 +205,13 @@ DirectoryOutline::DirectoryOutline(Form& form, std::string name, Control* parent
 
 platform::Platform& DirectoryOutline::platform() const { return form().app().platform(); }
 
+std::string DirectoryOutline::AsReported(const std::string& s) {
+  return platform().FolderNamesLowerCase() ? LowerCaseLetters(s) : s;
+}
+
 std::string DirectoryOutline::CurrentFolderOf(const std::string& drive) {
   const char sep = platform().Separator();
-  const std::string cwd = platform().GetCurrentDir();
+  const std::string cwd = AsReported(platform().GetCurrentDir());
   if (DriveOf(platform().Drives(), cwd, sep) == drive) return cwd;
   auto it = last_folder_.find(drive);
   return it != last_folder_.end() ? it->second : drive;
@@ -237,9 +251,10 @@ const std::vector<std::unique_ptr<DirectoryOutline::Node>>& DirectoryOutline::Ex
   if (!entries) return node.children;
   for (const platform::DirEntry& e : *entries) {
     if (!e.is_dir || e.hidden || e.name == "." || e.name == "..") continue;
-    auto same = [&](const std::unique_ptr<Node>& c) { return c->name == e.name; };
+    const std::string name = AsReported(e.name);
+    auto same = [&](const std::unique_ptr<Node>& c) { return c->name == name; };
     if (std::any_of(node.children.begin(), node.children.end(), same)) continue;
-    node.children.push_back(MakeChild(node, e.name, sep));
+    node.children.push_back(MakeChild(node, name, sep));
   }
   std::sort(node.children.begin(), node.children.end(), NodeLess);
   return node.children;
@@ -251,7 +266,7 @@ bool DirectoryOutline::RefreshNode(Node& node) {
   if (!entries) return false;  // unreadable now (no medium): keep what was shown
   std::unordered_set<std::string> folders;
   for (const platform::DirEntry& e : *entries) {
-    if (e.is_dir && e.name != "." && e.name != "..") folders.insert(e.name);
+    if (e.is_dir && e.name != "." && e.name != "..") folders.insert(AsReported(e.name));
   }
   // A folder stays while it is there, hidden or not (a hidden one is in the
   // tree only as a step to a folder asked for); new ones come if not hidden.
@@ -264,8 +279,10 @@ bool DirectoryOutline::RefreshNode(Node& node) {
   for (const auto& c : kids) shown.insert(c->name);
   const char sep = platform().Separator();
   for (const platform::DirEntry& e : *entries) {
-    if (!e.is_dir || e.hidden || e.name == "." || e.name == ".." || shown.count(e.name)) continue;
-    kids.push_back(MakeChild(node, e.name, sep));
+    if (!e.is_dir || e.hidden || e.name == "." || e.name == "..") continue;
+    const std::string name = AsReported(e.name);
+    if (shown.count(name)) continue;
+    kids.push_back(MakeChild(node, name, sep));
     changed = true;
   }
   if (changed) std::sort(kids.begin(), kids.end(), NodeLess);
@@ -339,8 +356,9 @@ void DirectoryOutline::Select(const Node& node) {
   if (on_change) Dispatch(on_change);
 }
 
-void DirectoryOutline::Select(const std::string& path) {
+void DirectoryOutline::Select(const std::string& given) {
   if (!AcceptsInput()) return;
+  const std::string path = AsReported(given);
   const char sep = platform().Separator();
   if (!IsOnOrBelow(path, root_->path, sep)) return;
   // Opens the folders on the way, as the user would, and finds only what

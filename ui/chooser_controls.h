@@ -44,6 +44,9 @@ std::string JoinPath(const std::string& dir, const std::string& name, char sep);
 // The drive a path lies on: the longest drive that is a prefix of it on a
 // folder boundary; empty when none is.
 std::string DriveOf(const std::vector<std::string>& drives, const std::string& path, char sep);
+// The letters A-Z of a CP932 text in lower case; double-byte characters
+// (whose second byte may be a letter's code) stay unchanged.
+std::string LowerCaseLetters(const std::string& s);
 // Whether a file name matches a mask of "*" and "?" wildcards; as on
 // Windows, "*.*" matches every name, with or without a dot.
 bool MatchesMask(const std::string& name, const std::string& mask);
@@ -131,6 +134,8 @@ class DirectoryOutline : public Control {
 
  private:
   platform::Platform& platform() const;
+  // A folder path or name as the tree reports it (see FolderNamesLowerCase).
+  std::string AsReported(const std::string& s);
   // The folder a drive starts on: the process's current folder when it
   // lies on that drive, else the folder last selected there, else its root.
   std::string CurrentFolderOf(const std::string& drive);

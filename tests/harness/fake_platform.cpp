@@ -49,7 +49,7 @@ void FakePlatform::ShellOpen(const std::string& file, const std::string& paramet
                                 const std::string& directory, ShowCommand show) {
   events.push_back("launch");
   launches.push_back({file, parameters, directory, show, GetCurrentDir()});
-  if (really_launch) PosixPlatform::ShellOpen(file, parameters, directory, show);
+  if (really_launch) SystemPlatform::ShellOpen(file, parameters, directory, show);
 }
 
 platform::DateTime FakePlatform::Now() { return now; }
@@ -66,12 +66,12 @@ void FakePlatform::ShowHelpWindow(const std::string& file) {
 }
 
 std::vector<std::string> FakePlatform::Drives() {
-  return drives ? *drives : PosixPlatform::Drives();
+  return drives ? *drives : SystemPlatform::Drives();
 }
 
 bool FakePlatform::DriveReadable(const std::string& drive) {
   if (std::find(unreadable_drives.begin(), unreadable_drives.end(), drive) != unreadable_drives.end()) return false;
-  return PosixPlatform::DriveReadable(drive);
+  return SystemPlatform::DriveReadable(drive);
 }
 
 }  // namespace testing_support

@@ -1,6 +1,6 @@
 #pragma once
 // The tests' platform: real files in a temporary directory (through the
-// POSIX implementation), scripted dialog answers, and a record of every
+// system's own implementation), scripted dialog answers, and a record of every
 // dialog, beep, error box and launch.
 //
 //   FakePlatform fake;
@@ -13,9 +13,20 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include "platform/win32/win32_platform.h"
+#else
 #include "platform/posix/posix_platform.h"
+#endif
 
 namespace testing_support {
+
+// The real platform of the system the tests run on.
+#ifdef _WIN32
+using SystemPlatform = platform::Win32Platform;
+#else
+using SystemPlatform = platform::PosixPlatform;
+#endif
 
 using platform::ModalResult;
 using platform::MsgType;
@@ -41,7 +52,7 @@ struct LaunchRecord {
 
 // Every observable event in order, as short strings ("beep", "dialog",
 // "error", "launch"), to check that a beep comes before its dialog.
-class FakePlatform : public platform::PosixPlatform {
+class FakePlatform : public SystemPlatform {
  public:
   platform::ModalResult MessageDialog(const std::string& text, MsgType type, unsigned buttons) override;
   void ErrorBox(const std::string& text, const std::string& caption) override;
@@ -72,7 +83,7 @@ class FakePlatform : public platform::PosixPlatform {
   std::vector<std::string> events;
   int beeps = 0;
 
-  // When set, launches really run through the POSIX implementation too.
+  // When set, launches really run through the system's implementation too.
   bool really_launch = false;
 
   platform::DateTime now{2026, 12, 15, 10, 0, 0, 2};

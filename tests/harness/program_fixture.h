@@ -58,6 +58,17 @@ class ProgramTest : public ::testing::Test {
 // Makes `path` (UTF-8) a Unix socket: it exists, but opening it to read
 // fails, also for root (a FIFO would block instead).
 void MakeUnopenableFile(const std::string& path);
+// Removes a file the test made, an unopenable one too (on Windows it is
+// held open, which would keep its name taken).
+void RemoveTestFile(const std::string& path);
+
+// The system's path separator, for paths compared with what the platform
+// reports.
+#ifdef _WIN32
+inline constexpr const char* kSep = "\\";
+#else
+inline constexpr const char* kSep = "/";
+#endif
 
 // Shorthand for CP932 literals in tests.
 inline std::string Sj(std::string_view utf8) { return ui::Sj(utf8); }

@@ -1,0 +1,267 @@
+// The Win32 renderer under Wine, driven by real window messages sent to the
+// native controls, each case compared with a table of what must follow:
+// spinners (right click, arrows, keys), a check box's rule on the mouse
+// release, the message dialog's answers, and timer ticks during a dialog.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/harness/program_fixture.h"
+#include "ui/win32/host_platform.h"
+#include "ui/win32/message_dialog.h"
+#include "ui/win32/renderer.h"
+#include "ui/win32/win32_ui.h"
+
+using namespace testing_support;
+using platform::ModalResult;
+
+namespace {
+
+void InitControls() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_UPDOWN_CLASS |
+                                           ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
+  InitCommonControlsEx(&icc);
+}
+
+LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
+
+RECT ClientOf(HWND h) {
+  RECT r{};
+  GetClientRect(h, &r);
+  return r;
+}
+
+// --- Editor controls ------------------------------------------------------------------
+
+class RendererTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    InitControls();
+    renderer = std::make_unique<ui::win32::Renderer>(program->Application);
+    renderer->ShowMainForm();
+    main().settei_Btn.Click();  // the editor, in Create mode
+    ASSERT_TRUE(editor().visible());
+  }
+  void TearDown() override { renderer.reset(); }
+
+  HWND H(ui::Control& c) {
+    HWND h = renderer->Handle(c);
+    EXPECT_NE(h, nullptr) << c.name();
+    return h;
+  }
+
+  std::unique_ptr<ui::win32::Renderer> renderer;
+};
+
+TEST_F(RendererTest, SpinnerMessagesStepTheTimeField) {
+  // The start-time spinner is enabled by "immediate start".
+  editor().sokuji_RBtn.MouseClick(ui::MouseButton::Left);
+  HWND ud = H(editor().kara_UD);
+  HWND edit = H(editor().kara_Edit);
+  ASSERT_TRUE(IsWindowEnabled(ud));
+  const RECT r = ClientOf(ud);
+  const LPARAM upper = At(r.right / 2, r.bottom / 4), lower = At(r.right / 2, r.bottom * 3 / 4);
+  struct Step { const char* what; HWND to; UINT msg; WPARAM wp; LPARAM lp; const char* after; };
+  const Step steps[] = {
+      {"right press on the lower arrow: an hour", ud, WM_RBUTTONDOWN, MK_RBUTTON, lower, "01:00"},
+      {"its release: nothing more", ud, WM_RBUTTONUP, 0, lower, "01:00"},
+      {"left press on the lower arrow: a minute back", ud, WM_LBUTTONDOWN, MK_LBUTTON, lower, "00:59"},
+      {"its release", ud, WM_LBUTTONUP, 0, lower, "00:59"},
+      {"left press on the upper arrow", ud, WM_LBUTTONDOWN, MK_LBUTTON, upper, "01:00"},
+      {"its release", ud, WM_LBUTTONUP, 0, upper, "01:00"},
+      {"right press on the upper arrow: an hour too", ud, WM_RBUTTONDOWN, MK_RBUTTON, upper, "02:00"},
+      {"its release", ud, WM_RBUTTONUP, 0, upper, "02:00"},
+      {"Up in the field", edit, WM_KEYDOWN, VK_UP, 1, "02:01"},
+      {"Down in the field", edit, WM_KEYDOWN, VK_DOWN, 1, "02:00"},
+      {"Page Up in the field: the big step", edit, WM_KEYDOWN, VK_PRIOR, 1, "03:00"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    SendMessageW(s.to, s.msg, s.wp, s.lp);
+    EXPECT_EQ(editor().kara_Edit.text(), s.after);
+    wchar_t shown[32] = {};
+    GetWindowTextW(edit, shown, 32);
+    EXPECT_EQ(ui::win32::Narrow(shown), s.after) << "the field on the screen";
+  }
+}
+
+TEST_F(RendererTest, ACheckBoxRuleRunsOnTheMouseRelease) {
+  HWND box = H(editor().kidobi_CBox);
+  HWND date = H(editor().kidobi_Edit);
+  const RECT r = ClientOf(box);
+  const LPARAM inside = At(5, r.bottom / 2), outside = At(r.right + 50, r.bottom + 50);
+  struct Step { const char* what; UINT msg; WPARAM wp; LPARAM lp; bool checked; bool date_enabled; };
+  const Step steps[] = {
+      {"press: nothing yet", WM_LBUTTONDOWN, MK_LBUTTON, inside, false, false},
+      {"release over it: checked, the rule enables the date", WM_LBUTTONUP, 0, inside, true, true},
+      {"right press", WM_RBUTTONDOWN, MK_RBUTTON, inside, true, true},
+      {"right release: no toggle", WM_RBUTTONUP, 0, inside, true, true},
+      {"press again", WM_LBUTTONDOWN, MK_LBUTTON, inside, true, true},
+      {"released away from it: no click", WM_LBUTTONUP, 0, outside, true, true},
+      {"press", WM_LBUTTONDOWN, MK_LBUTTON, inside, true, true},
+      {"release: unchecked, the date disabled", WM_LBUTTONUP, 0, inside, false, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    SendMessageW(box, s.msg, s.wp, s.lp);
+    EXPECT_EQ(editor().kidobi_CBox.checked(), s.checked);
+    EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED, s.checked) << "the box on the screen";
+    EXPECT_EQ(IsWindowEnabled(date) != 0, s.date_enabled);
+  }
+  // Space: a keyboard toggle through the native click.
+  SendMessageW(box, WM_KEYDOWN, VK_SPACE, 0);
+  SendMessageW(box, WM_KEYUP, VK_SPACE, 0);
+  EXPECT_TRUE(editor().kidobi_CBox.checked());
+}
+
+TEST_F(RendererTest, TheCloseBoxHidesTheEditorAndTheTabsFollowTheModel) {
+  HWND window = renderer->Window(editor());
+  HWND tabs = H(editor().PageControl1);
+  EXPECT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 3);
+  EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 0);
+  // The outer size the form gives, at this DPI.
+  RECT wr{};
+  GetWindowRect(window, &wr);
+  const double scale = ui::win32::ScaleOf(window);
+  EXPECT_EQ(wr.right - wr.left, static_cast<int>(editor().width() * scale + 0.5));
+  EXPECT_EQ(wr.bottom - wr.top, static_cast<int>(editor().height() * scale + 0.5));
+  SendMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(editor().visible());
+  EXPECT_FALSE(IsWindowVisible(window));
+  EXPECT_TRUE(main().visible());
+}
+
+// --- Message dialogs ----------------------------------------------------------------------
+
+struct DialogCase {
+  const char* what;
+  unsigned buttons;
+  std::function<void(HWND)> gesture;
+  ModalResult answer;
+};
+
+void PressKey(HWND dialog, WPARAM key) {
+  HWND focus = GetFocus();
+  PostMessageW(focus && IsChild(dialog, focus) ? focus : dialog, WM_KEYDOWN, key, 1);
+}
+
+TEST(MessageDialog, AnswersByGesture) {
+  InitControls();
+  using platform::mbCancel;
+  using platform::mbNo;
+  using platform::mbOK;
+  using platform::mbYes;
+  auto escape = [](HWND d) { PressKey(d, VK_ESCAPE); };
+  auto enter = [](HWND d) { PressKey(d, VK_RETURN); };
+  auto close_box = [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); };
+  auto click = [](int id) {
+    return [id](HWND d) { PostMessageW(GetDlgItem(d, id), BM_CLICK, 0, 0); };
+  };
+  const DialogCase cases[] = {
+      {"Escape with Yes, No", mbYes | mbNo, escape, ModalResult::No},
+      {"Escape with Yes, No, Cancel", mbYes | mbNo | mbCancel, escape, ModalResult::Cancel},
+      {"Escape with OK", mbOK, escape, ModalResult::OK},
+      {"Escape with OK, Cancel", mbOK | mbCancel, escape, ModalResult::Cancel},
+      {"close box with Yes, No", mbYes | mbNo, close_box, ModalResult::Cancel},
+      {"close box with OK", mbOK, close_box, ModalResult::Cancel},
+      {"Return on the default Yes", mbYes | mbNo, enter, ModalResult::Yes},
+      {"Return on the default OK", mbYes | mbNo | mbOK, enter, ModalResult::OK},
+      {"No clicked", mbYes | mbNo | mbCancel, click(IDNO), ModalResult::No},
+      {"Cancel clicked", mbYes | mbNo | mbCancel, click(IDCANCEL), ModalResult::Cancel},
+  };
+  for (const DialogCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui::win32::on_dialog_shown = c.gesture;
+    EXPECT_EQ(ui::win32::RunMessageDialog(Sj("確認です"), platform::MsgType::Confirmation, c.buttons), c.answer);
+  }
+  ui::win32::on_dialog_shown = nullptr;
+}
+
+TEST(MessageDialog, TitleButtonsInOrderAndTheDefault) {
+  InitControls();
+  struct Case { platform::MsgType type; unsigned buttons; const char* title; std::vector<std::string> labels; int def; };
+  const Case cases[] = {
+      {platform::MsgType::Confirmation, platform::mbYes | platform::mbNo | platform::mbOK | platform::mbCancel, "確認",
+       {"はい(&Y)", "いいえ(&N)", "OK", "ｷｬﾝｾﾙ"}, IDOK},
+      {platform::MsgType::Warning, platform::mbYes | platform::mbNo, "警告", {"はい(&Y)", "いいえ(&N)"}, IDYES},
+      {platform::MsgType::Error, platform::mbOK, "ｴﾗｰ", {"OK"}, IDOK},
+      {platform::MsgType::Information, platform::mbNo | platform::mbCancel, "情報", {"いいえ(&N)", "ｷｬﾝｾﾙ"}, IDNO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::string title;
+    std::vector<std::string> labels;
+    std::vector<int> left;
+    int def = 0;
+    ui::win32::on_dialog_shown = [&](HWND d) {
+      wchar_t buf[256];
+      GetWindowTextW(d, buf, 256);
+      title = ui::win32::Narrow(buf);
+      for (HWND child = GetWindow(d, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        GetClassNameW(child, buf, 256);
+        if (std::wstring(buf) != L"Button") continue;
+        GetWindowTextW(child, buf, 256);
+        labels.push_back(ui::win32::Narrow(buf));
+        RECT r{};
+        GetWindowRect(child, &r);
+        left.push_back(r.left);
+        if ((GetWindowLongW(child, GWL_STYLE) & 0xF) == BS_DEFPUSHBUTTON) def = GetDlgCtrlID(child);
+      }
+      PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0);
+    };
+    ui::win32::RunMessageDialog(Sj("本文"), c.type, c.buttons);
+    EXPECT_EQ(title, Sj(c.title));
+    std::vector<std::string> expected;
+    for (const std::string& l : c.labels) expected.push_back(Sj(l));
+    EXPECT_EQ(labels, expected);
+    EXPECT_TRUE(std::is_sorted(left.begin(), left.end())) << "left to right in that order";
+    EXPECT_EQ(def, c.def);
+  }
+  ui::win32::on_dialog_shown = nullptr;
+}
+
+// --- Timer ticks during a dialog -------------------------------------------------------------
+
+TEST(RendererTimer, TicksKeepArrivingWhileADialogIsOpenAndTheOtherWindowsAreDisabled) {
+  InitControls();
+  TempDir dir;
+  ui::win32::HostPlatform host;
+  Program program(host);
+  ui::win32::Renderer renderer(program.Application);
+  renderer.ShowMainForm();
+  HWND main_window = renderer.Window(*program.Form3);
+  ui::Timer& timer = program.Form3->Timer1;
+  auto original = timer.on_timer;
+  int ticks = 0;
+  HWND open_dialog = nullptr;
+  bool main_disabled_meanwhile = false;
+  // Each tick still runs the form's own handler; a tick that arrives while
+  // the dialog is open closes it. No clock is read: the dialog stays open
+  // until a tick has come.
+  timer.on_timer = [&] {
+    if (original) original();
+    if (!open_dialog) return;
+    ++ticks;
+    main_disabled_meanwhile = !IsWindowEnabled(main_window);
+    PostMessageW(open_dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  };
+  ui::win32::on_dialog_shown = [&](HWND d) { open_dialog = d; };
+  const ModalResult answer = program.Application.MessageDlg(Sj("待っています"), platform::MsgType::Information,
+                                                             platform::mbOK);
+  ui::win32::on_dialog_shown = nullptr;
+  EXPECT_EQ(answer, ModalResult::Cancel);  // the close box
+  EXPECT_GE(ticks, 1);
+  EXPECT_TRUE(main_disabled_meanwhile);
+  EXPECT_TRUE(IsWindowEnabled(main_window)) << "enabled again after";
+  timer.on_timer = original;
+}
+
+}  // namespace
