@@ -290,23 +290,55 @@ void Win32Platform::ShellOpen(const std::string& file, const std::string& parame
   const wchar_t* dir_arg = dir.empty() ? nullptr : dir.c_str();
   const int cmd = show == ShowCommand::Hidden ? SW_HIDE : SW_SHOWNORMAL;
   if (EndsWithHelp(target)) {
-    // The help is an HTML page under its historical name: Windows has no
-    // viewer for ".hlp" any more, so it goes to the program that opens web
-    // pages, shown (a hidden browser would help nobody).
-    wchar_t full[MAX_PATH * 2];
-    const std::wstring rel = WideFromCp932(target);
-    if (!GetFullPathNameW(rel.c_str(), MAX_PATH * 2, full, nullptr) || !IsFileW(full)) return;
-    wchar_t browser[MAX_PATH * 2];
-    const std::wstring quoted = L"\"" + std::wstring(full) + L"\"";
-    DWORD size = MAX_PATH * 2;
-    if (AssocQueryStringW(ASSOCF_NONE, ASSOCSTR_EXECUTABLE, L".html", L"open", browser, &size) == S_OK) {
-      ShellExecuteW(nullptr, nullptr, browser, quoted.c_str(), dir_arg, SW_SHOWNORMAL);
-    }
+    OpenWebPage(target);
     return;
   }
   const std::wstring params = WideFromCp932(parameters);
   ShellExecuteW(nullptr, nullptr, WideFromCp932(target).c_str(), params.empty() ? nullptr : params.c_str(),
                 dir_arg, cmd);
+}
+
+namespace {
+
+// The help document: as named (the current directory), else beside the program.
+std::wstring FindHelpDocument(const std::string& file) {
+  wchar_t full[MAX_PATH * 2];
+  const std::wstring rel = WideFromCp932(file);
+  if (GetFullPathNameW(rel.c_str(), MAX_PATH * 2, full, nullptr) && IsFileW(full)) return full;
+  const std::wstring beside = JoinW(WideFromCp932(OwnDirectory()), rel);
+  return IsFileW(beside) ? beside : std::wstring();
+}
+
+}  // namespace
+
+bool Win32Platform::OpenWebPage(const std::string& file) {
+  // The help is an HTML page under its historical name: Windows has no
+  // viewer for ".hlp" any more, so it goes to the program that opens web
+  // pages, shown (a hidden browser would help nobody).
+  const std::wstring full = FindHelpDocument(file);
+  if (full.empty()) return false;
+  wchar_t browser[MAX_PATH * 2];
+  DWORD size = MAX_PATH * 2;
+  if (AssocQueryStringW(ASSOCF_NONE, ASSOCSTR_EXECUTABLE, L".html", L"open", browser, &size) != S_OK) return false;
+  const std::wstring quoted = L"\"" + full + L"\"";
+  const HINSTANCE r = ShellExecuteW(nullptr, nullptr, browser, quoted.c_str(), nullptr, SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(r) > 32;
+}
+
+void Win32Platform::ShowHelpWindow(const std::string& file) {
+  // Without a browser the system's HTML help viewer shows the page; it
+  // needs the page under an .html name, so a private copy goes to TEMP.
+  const std::wstring full = FindHelpDocument(file);
+  if (full.empty()) return;
+  wchar_t temp[MAX_PATH + 1];
+  if (!GetTempPathW(MAX_PATH + 1, temp)) return;
+  const std::wstring copy = JoinW(temp, L"schedule-editor-help.html");
+  if (!CopyFileW(full.c_str(), copy.c_str(), FALSE)) return;
+  wchar_t windir[MAX_PATH + 1];
+  if (!GetWindowsDirectoryW(windir, MAX_PATH + 1)) return;
+  const std::wstring viewer = JoinW(windir, L"hh.exe");
+  const std::wstring quoted = L"\"" + copy + L"\"";
+  ShellExecuteW(nullptr, nullptr, viewer.c_str(), quoted.c_str(), nullptr, SW_SHOWNORMAL);
 }
 
 }  // namespace platform

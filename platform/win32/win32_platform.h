@@ -22,6 +22,8 @@ class Win32Platform : public Platform {
   void Beep() override;
   void ShellOpen(const std::string& file, const std::string& parameters, const std::string& directory,
                  ShowCommand show) override;
+  bool OpenWebPage(const std::string& file) override;
+  void ShowHelpWindow(const std::string& file) override;
 
   bool FileExists(const std::string& name) override;
   bool RemoveFile(const std::string& name) override;

@@ -57,7 +57,7 @@ platform::DateTime FakePlatform::Now() { return now; }
 bool FakePlatform::OpenWebPage(const std::string& file) {
   events.push_back("web page");
   web_pages.push_back(file);
-  return really_launch ? PosixPlatform::OpenWebPage(file) : web_page_opens;
+  return really_launch ? SystemPlatform::OpenWebPage(file) : web_page_opens;
 }
 
 void FakePlatform::ShowHelpWindow(const std::string& file) {
