@@ -48,7 +48,8 @@ if(SE_TESTS)
   # test that is skipped here with the reason.
   set(SE_LINUX_ONLY_TESTS
     "test_atomic_save|the POSIX save's own system calls, modes, links and signals (the Windows save has its own tests in tests/win32)"
-    "test_program_paths|it links the runner's core, which is built for Linux only so far")
+    "test_program_paths|it links the runner's core, which is built for Linux only so far"
+    "test_help|it starts stand-ins of the Linux desktop's opener (on Windows the browser for .html or the system's HTML help viewer shows the page)")
   foreach(entry ${SE_LINUX_ONLY_TESTS})
     string(REPLACE "|" ";" parts "${entry}")
     list(GET parts 0 name)
