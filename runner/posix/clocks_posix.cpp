@@ -49,10 +49,10 @@ void SystemClock::WaitUntil(int64_t deadline_ms) {
     posix::DrainWake();
     return;
   }
-  itimerspec spec{};
-  spec.it_value.tv_sec = static_cast<time_t>(deadline_ms / 1000);
-  spec.it_value.tv_nsec = static_cast<long>(deadline_ms % 1000) * 1000000;
-  if (::timerfd_settime(tfd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) == 0) {
+  itimerspec alarm{};
+  alarm.it_value.tv_sec = static_cast<time_t>(deadline_ms / 1000);
+  alarm.it_value.tv_nsec = static_cast<long>(deadline_ms % 1000) * 1000000;
+  if (::timerfd_settime(tfd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &alarm, nullptr) == 0) {
     posix::WaitForWake(-1, tfd);
   } else {
     posix::WaitForWake(static_cast<int>(std::min<int64_t>(deadline_ms - NowMs(), 1000)));
