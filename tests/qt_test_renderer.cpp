@@ -419,16 +419,26 @@ TEST(QtMessageDialog, ErrorBoxHasStopIconOneOkAndTheCaption) {
 }
 
 TEST_F(RendererTest, TimerTicksReachTheModelWhileADialogIsOpen) {
+  // The dialog is closed by the third tick that arrives while it is open,
+  // so the test waits for ticks, not for a time; only if none came would
+  // the long fallback close it, and the count below fails.
   int ticks = 0;
-  main().Timer1.on_timer = [&] { ++ticks; };
+  int ticks_in_dialog = 0;
+  QMessageBox* open_box = nullptr;
+  main().Timer1.on_timer = [&] {
+    ++ticks;
+    if (!open_box) return;
+    if (++ticks_in_dialog == 3) QTest::keyClick(open_box, Qt::Key_Escape);
+  };
   main().Timer1.SetInterval(10);
   platform::QtPlatform platform;
   WhenDialogOpens act([&](QMessageBox& box) {
-    QTimer::singleShot(150, &box, [&box] { QTest::keyClick(&box, Qt::Key_Escape); });
+    open_box = &box;
+    QTimer::singleShot(30000, &box, [&box] { QTest::keyClick(&box, Qt::Key_Escape); });
   });
-  const int before = ticks;
   platform.MessageDialog("x", MsgType::Information, mbOK);
-  EXPECT_GE(ticks - before, 5);
+  open_box = nullptr;
+  EXPECT_GE(ticks_in_dialog, 3);
 }
 
 }  // namespace
