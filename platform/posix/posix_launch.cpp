@@ -26,6 +26,19 @@ namespace platform {
 
 namespace {
 
+// In a started child: its own session, no terminal, standard streams on
+// /dev/null, so it is hidden and outlives the caller.
+void DetachFromCaller() {
+  ::setsid();
+  const int null_fd = ::open("/dev/null", O_RDWR);
+  if (null_fd >= 0) {
+    ::dup2(null_fd, 0);
+    ::dup2(null_fd, 1);
+    ::dup2(null_fd, 2);
+    if (null_fd > 2) ::close(null_fd);
+  }
+}
+
 // Parameters split at blanks; double quotes group blanks into one argument
 // and are removed ("" gives an empty argument).
 std::vector<std::string> SplitParameters(const std::string& parameters) {
@@ -114,14 +127,7 @@ void SpawnDetached(const std::vector<std::string>& args, const std::string& dire
   pid_t child = ::fork();
   if (child < 0) return;
   if (child == 0) {
-    ::setsid();
-    int null_fd = ::open("/dev/null", O_RDWR);
-    if (null_fd >= 0) {
-      ::dup2(null_fd, 0);
-      ::dup2(null_fd, 1);
-      ::dup2(null_fd, 2);
-      if (null_fd > 2) ::close(null_fd);
-    }
+    DetachFromCaller();
     if (dir && ::chdir(dir) != 0) ::_exit(127);
     pid_t grandchild = ::fork();
     if (grandchild == 0) {
@@ -175,14 +181,7 @@ bool RunAndWait(const std::vector<std::string>& args, int wait_ms) {
   const pid_t child = ::fork();
   if (child < 0) return false;
   if (child == 0) {
-    ::setsid();
-    int null_fd = ::open("/dev/null", O_RDWR);
-    if (null_fd >= 0) {
-      ::dup2(null_fd, 0);
-      ::dup2(null_fd, 1);
-      ::dup2(null_fd, 2);
-      if (null_fd > 2) ::close(null_fd);
-    }
+    DetachFromCaller();
     ::syscall(SYS_close_range, 3u, ~0u, 0u);
     ::execve(argv[0], argv.data(), environ);
     ::_exit(127);
