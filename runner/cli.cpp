@@ -7,10 +7,12 @@
 namespace runner {
 
 const char* const kUsage =
-    "使い方: vornakx [オプション]\n"
+    "使い方: vornakx [--dir フォルダ] [オプション]\n"
     "今の作業フォルダの登録された設定 kidodata.dat を実行します。起動の条件を判定し、\n"
     "プログラムを起動し、報告 errormsg.txt を書き、履歴 vornakx_history.txt に加えます。\n"
     "\n"
+    "  --dir フォルダ       今の作業フォルダではなく、そのフォルダで動きます。ほかのオプションと\n"
+    "                       いっしょに使えます（--install-autostart ではそのフォルダを登録します）\n"
     "  --explain [--at \"YYYY-MM-DD HH:MM\"]\n"
     "                       今（または指定の日時）の判定と理由、次に実行する日時、\n"
     "                       確認画面の秒数、各プログラムの実行ファイルを表示します。\n"
@@ -19,7 +21,11 @@ const char* const kUsage =
     "  --cancel             この作業フォルダで動いている vornakx の残りの予定\n"
     "                       （確認画面、待ち、電源を切ること）を取り消します\n"
     "  --install-autostart  ログイン時に今の作業フォルダで vornakx を起動するよう登録します\n"
+#ifdef _WIN32
+    "                       （レジストリ HKEY_CURRENT_USER の Run の値 vornakx）\n"
+#else
     "                       （XDG の自動起動 vornakx.desktop）\n"
+#endif
     "  --remove-autostart   その登録を取り消します\n"
     "  --help               この説明\n"
     "  --version            版\n"
@@ -31,7 +37,8 @@ const char* const kUsage =
     "  3    この作業フォルダでは別の vornakx が動いている\n"
     "  4    起動できなかったプログラムがある\n"
     "  5    報告 errormsg.txt を書けなかった\n"
-    "  6    オプションの処理ができなかった（取り消す相手がいない、自動起動を登録できないなど）\n"
+    "  6    オプションの処理ができなかった（--dir のフォルダに移れない、取り消す相手が\n"
+    "       いない、自動起動を登録できないなど）\n"
     "  128+N  シグナル N（SIGTERM、SIGINT、SIGHUP）で止められた（報告は書きます）\n"
     "\n"
     "画面のないときは、電源を切る前の 60 秒の予告を標準エラー出力と報告に書きます。\n"
@@ -59,13 +66,27 @@ std::optional<platform::DateTime> ParseAt(const std::string& text) {
   return n;
 }
 
-Options ParseCommandLine(const std::vector<std::string>& args) {
+Options ParseCommandLine(const std::vector<std::string>& all) {
   Options o;
   auto fail = [&](const std::string& why) {
     o.mode = Options::Mode::Error;
     o.error = why;
     return o;
   };
+  // --dir and its folder are taken out first: they go with every mode, and
+  // no other option has a value that could be "--dir".
+  std::vector<std::string> args;
+  bool have_dir = false;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i] != "--dir") {
+      args.push_back(all[i]);
+      continue;
+    }
+    if (have_dir) return fail("--dir は一度だけ指定できます");
+    if (i + 1 >= all.size() || all[i + 1].empty()) return fail("--dir には作業フォルダが必要です: --dir フォルダ");
+    have_dir = true;
+    o.dir = all[++i];
+  }
   if (args.empty()) return o;
   const std::string& first = args[0];
   if (first == "--explain") {

@@ -1,5 +1,6 @@
 #pragma once
-// The runner's command line. No argument runs the registered settings.
+// The runner's command line. No argument runs the registered settings;
+// `--dir FOLDER` may come before or after any option.
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ struct Options {
   } mode = Mode::Run;
   std::optional<platform::DateTime> at;  // --explain --at
   int history_runs = 10;                 // --history [N]
+  std::string dir;                       // --dir FOLDER: work there ("" = the current folder)
   std::string error;                     // Mode::Error: what is wrong (UTF-8)
 };
 

@@ -57,6 +57,9 @@ std::optional<std::string> ProgramEnded(int64_t pid);
 
 // The current directory as UTF-8.
 std::string CurrentDirectory();
+// Makes `dir` (--dir, as given) the current directory; false with `why`
+// (UTF-8) when it does not exist or cannot be entered.
+bool EnterDirectory(const std::string& dir, std::string& why);
 
 // Asks the runner at work in the current directory to cancel what is still
 // to come. `message` tells what happened; the result is whether one was

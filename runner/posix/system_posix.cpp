@@ -231,6 +231,13 @@ std::string CurrentDirectory() {
   }
 }
 
+bool EnterDirectory(const std::string& dir, std::string& why) {
+  // The folder is taken as the command line gives it: bytes of the file system.
+  if (::chdir(dir.c_str()) == 0) return true;
+  why = std::strerror(errno);
+  return false;
+}
+
 bool CancelRunnerAtWork(std::string& message) {
   const int fd = ::open("vornakx.lock", O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   bool held = false;

@@ -255,6 +255,62 @@ TEST_F(BinaryTest, InstallAndRemoveAutostartForTheCurrentDirectory) {
   ::unsetenv("XDG_CONFIG_HOME");
 }
 
+// --dir: the runner works in that folder (report, lock, history there),
+// given absolute or relative, whatever the current folder is.
+TEST_F(BinaryTest, WorksInTheFolderOfDir) {
+  std::filesystem::create_directory(Path("work dir"));
+  auto lines = runner_test::FreshLines();
+  Line(lines, 15) = "0";
+  Line(lines, 16) = RUNNER_PROBE;
+  Line(lines, 21) = "there";
+  WriteSettings(lines);
+  std::filesystem::rename(Path("kidodata.dat"), Path("work dir/kidodata.dat"));
+  ::setenv("RUNNER_PROBE_LOG", Path("probe.log").c_str(), 1);
+  for (const std::string& dir : {Path("work dir"), std::string("work dir")}) {
+    const Result r = Vornakx({"--dir", dir, "--explain"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const Result run = Vornakx({"--dir", dir});
+    EXPECT_EQ(run.status, 0) << run.err;
+  }
+  ::unsetenv("RUNNER_PROBE_LOG");
+  EXPECT_EQ(runner_test::ReadProbeLog(Path("probe.log")).size(), 2u);
+  EXPECT_TRUE(Exists("work dir/errormsg.txt"));
+  EXPECT_TRUE(Exists("work dir/vornakx_history.txt"));
+  EXPECT_FALSE(Exists("errormsg.txt"));
+  EXPECT_FALSE(Exists("vornakx.lock"));
+}
+
+// A folder that is not there or is no folder: a message naming it, status
+// 6, and nothing written anywhere (not in the current folder either).
+TEST_F(BinaryTest, DirThatCannotBeEnteredIsStatus6) {
+  WriteSettings(runner_test::FreshLines());
+  WriteText("a file", "x");
+  for (const std::string& dir : {Path("missing"), std::string("a file")}) {
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"--explain"}, {"--install-autostart"}}) {
+      std::vector<std::string> args = mode;
+      args.insert(args.end(), {"--dir", dir});
+      const Result r = Vornakx(args);
+      EXPECT_EQ(r.status, runner::kExitNotDone) << dir;
+      EXPECT_NE(r.err.find("vornakx: 作業フォルダ " + dir + " に移れません（"), std::string::npos) << r.err;
+      EXPECT_EQ(r.out, "");
+    }
+  }
+  EXPECT_FALSE(Exists("errormsg.txt"));
+  EXPECT_FALSE(Exists("vornakx.lock"));
+  // --help needs no folder.
+  EXPECT_EQ(Vornakx({"--dir", Path("missing"), "--help"}).status, 0);
+}
+
+// --install-autostart with --dir registers that folder, made absolute.
+TEST_F(BinaryTest, AutostartForTheFolderOfDir) {
+  ::setenv("XDG_CONFIG_HOME", Path("cfg").c_str(), 1);
+  std::filesystem::create_directory(Path("data"));
+  const Result r = Vornakx({"--install-autostart", "--dir", "data"});
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(ReadText("cfg/autostart/vornakx.desktop").find("\nPath=" + Path("data") + "\n"), std::string::npos);
+}
+
 // The entry names the directory as the file system spells it, also where
 // the name holds a character the settings' code page has no place for.
 TEST_F(BinaryTest, AutostartKeepsADirectoryNameOutsideTheCodePage) {

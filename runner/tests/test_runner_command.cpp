@@ -218,9 +218,37 @@ TEST(CommandLine, Options) {
   for (const Args& bad : {Args{"--bogus"}, Args{"run"}, Args{"--at", "2024-01-01 00:00"}, Args{"--explain", "--at"},
                           Args{"--explain", "--at", "2023-02-29 07:05"}, Args{"--explain", "--at", "2024-01-01 24:00"},
                           Args{"--explain", "--at", "2024-01-01"}, Args{"--help", "x"}, Args{"--history", "0"},
-                          Args{"--history", "x"}, Args{"--history", "1", "2"}, Args{"--cancel", "now"}}) {
+                          Args{"--history", "x"}, Args{"--history", "1", "2"}, Args{"--cancel", "now"},
+                          Args{"--dir"}, Args{"--dir", ""}, Args{"--explain", "--dir"},
+                          Args{"--dir", "a", "--dir", "b"}, Args{"--dir", "a", "--bogus"}}) {
     EXPECT_EQ(runner::ParseCommandLine(bad).mode, M::Error) << bad[0];
   }
+}
+
+// --dir goes with every mode, before or after it, and leaves the rest as
+// it would be without it.
+TEST(CommandLine, DirGoesWithEveryMode) {
+  using M = runner::Options::Mode;
+  struct Case {
+    Args args;
+    M mode;
+    const char* dir;
+  };
+  for (const Case& c : {Case{{"--dir", "/srv/data"}, M::Run, "/srv/data"},
+                        Case{{"--dir", "my dir", "--explain", "--at", "2024-02-29 07:05"}, M::Explain, "my dir"},
+                        Case{{"--explain", "--at", "2024-02-29 07:05", "--dir", "x"}, M::Explain, "x"},
+                        Case{{"--history", "3", "--dir", "x"}, M::History, "x"},
+                        Case{{"--install-autostart", "--dir", R"(C:\)"}, M::InstallAutostart, R"(C:\)"},
+                        Case{{"--dir", "--cancel"}, M::Run, "--cancel"},
+                        Case{{"--cancel"}, M::Cancel, ""}}) {
+    const auto o = runner::ParseCommandLine(c.args);
+    EXPECT_EQ(o.mode, c.mode) << o.error;
+    EXPECT_EQ(o.dir, c.dir);
+  }
+  const auto at = runner::ParseCommandLine({"--dir", "x", "--explain", "--at", "2024-02-29 07:05"});
+  ASSERT_TRUE(at.at);
+  EXPECT_EQ(at.at->day, 29);
+  EXPECT_EQ(runner::ParseCommandLine({"--history", "3", "--dir", "x"}).history_runs, 3);
 }
 
 }  // namespace
