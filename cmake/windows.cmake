@@ -74,3 +74,13 @@ if(SE_TESTS)
     add_test(NAME win_${name} COMMAND ${name})
   endforeach()
 endif()
+
+if(SE_TESTS)
+  # The runner's Windows services (login entry, --dir, power) on their own.
+  add_executable(test_runner_win32_sys runner/tests/win32/test_runner_win32_sys.cpp
+    runner/autostart.cpp runner/command_line.cpp runner/decision.cpp runner/runner_settings.cpp
+    runner/win32/autostart_win32.cpp runner/win32/directory_win32.cpp runner/win32/power_win32.cpp
+    runner/win32/win_text.cpp)
+  target_link_libraries(test_runner_win32_sys PRIVATE se_core gtest_main)
+  add_test(NAME win_test_runner_win32_sys COMMAND test_runner_win32_sys)
+endif()

@@ -198,6 +198,41 @@ TEST_F(AutostartTest, ReportsADirectoryThatCannotBeMade) {
   ::unsetenv("XDG_CONFIG_HOME");
 }
 
+// The Run value's arguments come back unchanged through a Windows
+// program's reading of its command line, also a folder that ends in "\"
+// (a drive's root), where a plain quote would be read as an escaped one.
+struct QuoteCase {
+  const char* arg;
+  const char* quoted;
+};
+void PrintTo(const QuoteCase& c, std::ostream* os) { *os << c.arg; }
+
+class WindowsQuoteTable : public ::testing::TestWithParam<QuoteCase> {};
+
+TEST_P(WindowsQuoteTable, QuotesAndReadsBack) {
+  const QuoteCase& c = GetParam();
+  EXPECT_EQ(runner::QuoteWindowsArg(c.arg), c.quoted);
+  EXPECT_EQ(SplitWindowsArgs(c.quoted), Args{c.arg});
+  const std::string data = runner::RunValueData(R"(C:\Program Files\schedule-editor\vornakx.exe)", c.arg);
+  EXPECT_EQ(data, std::string(R"("C:\Program Files\schedule-editor\vornakx.exe" --dir )") + c.quoted);
+  EXPECT_EQ(runner::RunValueDirectory(data), c.arg);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowsQuoteTable,
+    ::testing::Values(QuoteCase{R"(C:\Users\u\AppData\Local\schedule-editor)",
+                                R"("C:\Users\u\AppData\Local\schedule-editor")"},
+                      QuoteCase{R"(C:\)", R"("C:\\")"}, QuoteCase{R"(\\srv\share\)", R"("\\srv\share\\")"},
+                      QuoteCase{R"(D:\作業 フォルダ\表示)", R"("D:\作業 フォルダ\表示")"},
+                      QuoteCase{R"(a\"b)", R"("a\\\"b")"}, QuoteCase{"100% $x", R"("100% $x")"},
+                      QuoteCase{"", R"("")"}));
+
+TEST(RunValue, ANameWithoutDirNamesNoFolder) {
+  EXPECT_EQ(runner::RunValueDirectory(R"("C:\v\vornakx.exe")"), "");
+  EXPECT_EQ(runner::RunValueDirectory(R"("C:\v\vornakx.exe" --dir)"), "");
+  EXPECT_EQ(runner::RunValueDirectory(""), "");
+}
+
 TEST(CommandLine, Options) {
   using M = runner::Options::Mode;
   EXPECT_EQ(runner::ParseCommandLine({}).mode, M::Run);
