@@ -112,12 +112,13 @@ Date NextDay(const Date& d) {
   return DateOf(AddSeconds(t, 86400));
 }
 
-std::string TimerStartReason(const RunnerSettings& s, const platform::DateTime& started) {
+std::string TimerStartReason(const RunnerSettings& s, const platform::DateTime& started, bool by_hand) {
   std::string part = DatePart(s);
   if (!part.empty()) part = part.substr(0, part.size() - 3) + "の条件を満たし、";  // drop "、"
   char hms[16];
   std::snprintf(hms, sizeof hms, "%02d:%02d:%02d", started.hour, started.minute, started.second);
-  return part + "タイマー起動の時刻 " + FormatTime(s.timer) + " を待って起動しました。起動 " +
+  return part + "タイマー起動の時刻 " + FormatTime(s.timer) +
+         (by_hand ? " を待たずに、待機画面の［今すぐ実行］で起動しました。起動 " : " を待って起動しました。起動 ") +
          MonthDay(started.month, started.day) + "（" + WeekdayName(started.weekday) + "）" + hms;
 }
 

@@ -46,7 +46,8 @@ Decision Decide(const RunnerSettings& s, const platform::DateTime& now, const st
 
 // The reason line of a timer start once its wait is over: the conditions
 // and the time at which the work started.
-std::string TimerStartReason(const RunnerSettings& s, const platform::DateTime& started);
+// `by_hand`: started before its time with 今すぐ実行 of the waiting window.
+std::string TimerStartReason(const RunnerSettings& s, const platform::DateTime& started, bool by_hand = false);
 
 // When the settings would next start from `from` on, within a year: the
 // local date and time, or nullopt and why never.

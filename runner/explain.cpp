@@ -126,8 +126,10 @@ Explanation Explain(platform::Platform& files, const platform::DateTime& at) {
     lines.push_back("1日1回: " + std::string(record ? "記録 " + FormatDate(*record) : "記録なし") + "、" +
                     (s.started_when_all_ended ? "すべての作業の終了時" : "最初のプログラムの起動時") + "に記録します");
   }
-  if (s.start_minimised || (!s.immediate && s.minimise_at_timer)) {
-    lines.push_back("最小化の指定（40 行目・45 行目）はこのシステムでは使いません");
+  if (!s.immediate) {
+    lines.push_back("待機画面（タイマー起動の時刻まで）: " + WaitingWindowText(s, true) + "。画面がないときは表示しません");
+  } else if (s.start_minimised) {
+    lines.push_back("最小化の指定（45 行目）はタイマー起動の待機画面に使います。即時起動では使いません");
   }
   if (s.replace_yymmdd) {
     lines.push_back("パスと引数の yymmdd は「" + YymmddValue(s, date) + "」に置き換えます（" +

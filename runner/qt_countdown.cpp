@@ -14,27 +14,12 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
+#include "runner/qt_module.h"
 
-QApplication* EnsureApplication() {
-  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
-  // A display that cannot be reached must not end the run: fall back to an
-  // invisible window that still counts down.
-  if (!std::getenv("QT_QPA_PLATFORM")) {
-    ::setenv("QT_QPA_PLATFORM", std::getenv("WAYLAND_DISPLAY") ? "wayland;xcb;offscreen" : "xcb;offscreen", 0);
-  }
-  static int argc = 1;
-  static char name[] = "vornakx";
-  static char* argv[] = {name, nullptr};
-  return new QApplication(argc, argv);
-}
+using runner::qt_module::EnsureApplication;
 
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) int vornakx_qt_countdown_v2(const char* title, const char* text,
-                                                                            int seconds, int beep_seconds,
-                                                                            int shutdown, int wake_fd,
-                                                                            int (*look)()) {
+VORNAKX_QT_EXPORT int vornakx_qt_countdown_v2(const char* title, const char* text, int seconds, int beep_seconds,
+                                              int shutdown, int wake_fd, int (*look)()) {
   if (seconds <= 0) return 0;
   EnsureApplication();
   QDialog dialog;

@@ -28,4 +28,9 @@ CountdownAnswer HeadlessCountdown::Run(const CountdownRequest& request) {
   }
 }
 
+WaitAnswer HeadlessWaiting::Wait(const WaitRequest& request) {
+  clock_.WaitUntil(request.at_ms);
+  return WaitAnswer::Reached;
+}
+
 }  // namespace runner

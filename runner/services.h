@@ -1,8 +1,9 @@
 #pragma once
 // The runner's seams: the clock it waits on, what arrives from outside
 // (signals, --cancel), the countdown shown before a start or a shutdown,
-// and the power request. Tests pass a fake or fast clock, a recording
-// countdown and a recording power; no test reaches the real power-off.
+// the waiting window of a timer start, and the power request. Tests pass a
+// fake or fast clock, a recording countdown, waiting and power; no test
+// reaches the real power-off.
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -99,6 +100,57 @@ class HeadlessCountdown : public Countdown {
   Clock& clock_;
   Interrupts& interrupts_;
   std::function<void()> beep_;
+};
+
+// How the waiting window of a timer start shows itself (lines 40 and 45 of
+// the settings file).
+enum class WaitShow {
+  Normal,              // shown, and left shown ("自動最小化しない")
+  MinimiseOnceShown,   // shown, then minimised after kMinimiseAfterMs ("自動最小化する")
+  MinimisedFromStart,  // minimised from the start ("最初から最小化された状態で起動する")
+};
+// How long the window stays at its size before it minimises itself, in
+// clock milliseconds: long enough to be seen.
+inline constexpr int64_t kMinimiseAfterMs = 3000;
+
+enum class WaitAnswer {
+  Reached,      // the clock reached the start, or left the day: look at the clock again
+  StartNow,     // 今すぐ実行 was pressed
+  Cancel,       // 中止 was pressed (or the window was closed)
+  Interrupted,  // a stop signal or --cancel came: ask Interrupts which
+};
+
+struct WaitRequest {
+  int64_t at_ms = 0;         // the start, on the clock
+  int64_t day_start_ms = 0;  // the start of its day: a clock set back before it ends the wait
+  std::string start_text;    // UTF-8, the start as shown, e.g. "12/15 10:03"
+  WaitShow show = WaitShow::Normal;
+};
+
+// What a timer start shows while it waits for its time.
+//
+//   WaitAnswer a = waiting.Wait({at, day_start, "12/15 10:03", WaitShow::Normal});
+class Waiting {
+ public:
+  virtual ~Waiting() = default;
+  // Whether the wait is shown in a window (false: it waits unseen).
+  virtual bool ShowsWindow() = 0;
+  // Returns Reached once the clock is at `at_ms` or later, or before
+  // `day_start_ms`; also earlier, so the caller looks again after every
+  // return. StartNow and Cancel come from the window's buttons.
+  virtual WaitAnswer Wait(const WaitRequest& request) = 0;
+};
+
+// No display: one wait on the clock, which ends early when something
+// arrives; vornakx --cancel cancels.
+class HeadlessWaiting : public Waiting {
+ public:
+  explicit HeadlessWaiting(Clock& clock) : clock_(clock) {}
+  bool ShowsWindow() override { return false; }
+  WaitAnswer Wait(const WaitRequest& request) override;
+
+ private:
+  Clock& clock_;
 };
 
 enum class PowerAction { PowerOff, Reboot };

@@ -69,9 +69,8 @@ std::string PowerWord(bool power_off) { return power_off ? "電源を切りま�
 
 std::vector<std::string> Notes(const RunnerSettings& s, const Date& start_date) {
   std::vector<std::string> notes;
-  if (s.start_minimised || (!s.immediate && s.minimise_at_timer)) {
-    notes.push_back(
-        "最小化の指定（40 行目・45 行目）はこのシステムでは共通の意味がないため使いません。各プログラムは普段どおりの大きさで開きます");
+  if (s.immediate && s.start_minimised) {
+    notes.push_back("最小化の指定（45 行目）はタイマー起動の待機画面に使います。即時起動には待機画面がないため使いません");
   }
   if (s.replace_yymmdd) {
     notes.push_back("パスと引数の yymmdd は「" + YymmddValue(s, start_date) + "」に置き換えています（" +
@@ -146,7 +145,7 @@ class Session {
  private:
   int Work(bool marker);
   void PlanShutdown(bool test_run);
-  enum class TimerWait { Reached, DateChanged, Interrupted };
+  enum class TimerWait { Reached, StartNow, Cancelled, DateChanged, Interrupted };
   TimerWait WaitForTimer();
   void Reap();
   void TakeTurn(size_t k);
@@ -175,6 +174,7 @@ class Session {
   std::string verdict_, reason_, shutdown_line_, record_line_;
   std::vector<std::string> notes_;
   std::vector<std::string> plain_lines_;  // a report of its own (busy, problem)
+  std::optional<HeadlessWaiting> unseen_;  // the wait when no window is given
 };
 
 std::string Session::RowLine(size_t k) const {
@@ -402,17 +402,32 @@ void Session::PlanShutdown(bool test_run) {
 
 // Waits for the instant of a timer start, looking at the wall clock after
 // every wake; the date changing first (the clock was set forward) means
-// that the minute has passed.
+// that the minute has passed. The waiting window may end the wait early.
 Session::TimerWait Session::WaitForTimer() {
+  Waiting* waiting = sv_.waiting;
+  if (!waiting) waiting = &unseen_.emplace(sv_.clock);
+  WaitRequest request;
+  request.at_ms = LocalInstant(start_date_, s_.timer);
+  request.day_start_ms = LocalInstant(start_date_, TimeOfDay{0, 0});
+  request.start_text = FormatTime(s_.timer);
+  request.show = WaitShowOf(s_);
+  notes_.insert(notes_.begin(), "待機画面: " + WaitingWindowText(s_, waiting->ShowsWindow()));
   verdict_ = "タイマー起動の時刻 " + FormatTime(s_.timer) + " まで待っています";
   WriteReport(false);
-  const int64_t at = LocalInstant(start_date_, s_.timer);
   while (true) {
     if (Interrupted()) return TimerWait::Interrupted;
     const int64_t now = sv_.clock.NowMs();
     if (DateOf(LocalTime(now)) != start_date_) return TimerWait::DateChanged;
-    if (now >= at) return TimerWait::Reached;
-    sv_.clock.WaitUntil(at);
+    if (now >= request.at_ms) return TimerWait::Reached;
+    switch (waiting->Wait(request)) {
+      case WaitAnswer::StartNow:
+        return TimerWait::StartNow;
+      case WaitAnswer::Cancel:
+        return TimerWait::Cancelled;
+      case WaitAnswer::Reached:
+      case WaitAnswer::Interrupted:
+        break;  // look again
+    }
   }
 }
 
@@ -481,7 +496,8 @@ int Session::Work(bool marker) {
     return kExitOk;
   }
   if (decision_.verdict == Verdict::WaitForTimer) {
-    switch (WaitForTimer()) {
+    const TimerWait wait = WaitForTimer();
+    switch (wait) {
       case TimerWait::Interrupted:
         return stop_status_;
       case TimerWait::DateChanged:
@@ -492,8 +508,17 @@ int Session::Work(bool marker) {
         shutdown_line_ = "終了処理: 実行しないため行いません";
         WriteReport(true);
         return kExitOk;
+      case TimerWait::Cancelled:
+        verdict_ = "実行しませんでした（" + Stamp(sv_.clock.Now()) + " に待機画面の［中止］で取り消されました）";
+        for (auto& r : rows_) {
+          if (r.state == RowState::Planned) r.state = RowState::NotRun;
+        }
+        shutdown_line_ = "終了処理: 中止したため行いません";
+        WriteReport(true);
+        return kExitOk;
+      case TimerWait::StartNow:
       case TimerWait::Reached:
-        reason_ = TimerStartReason(s_, sv_.clock.Now());
+        reason_ = TimerStartReason(s_, sv_.clock.Now(), wait == TimerWait::StartNow);
         break;
     }
   }
@@ -591,6 +616,25 @@ size_t Utf8Offset(const std::string& s, size_t n) {
 }
 
 }  // namespace
+
+WaitShow WaitShowOf(const RunnerSettings& s) {
+  if (!s.minimise_at_timer) return WaitShow::Normal;
+  return s.start_minimised ? WaitShow::MinimisedFromStart : WaitShow::MinimiseOnceShown;
+}
+
+std::string WaitingWindowText(const RunnerSettings& s, bool shown) {
+  if (!shown) return "画面がないため表示なし（40 行目・45 行目は使いません）。待つのをやめるには vornakx --cancel";
+  switch (WaitShowOf(s)) {
+    case WaitShow::MinimisedFromStart:
+      return "最初から最小化して表示（45 行目「最初から最小化された状態で起動する」）";
+    case WaitShow::MinimiseOnceShown:
+      return "表示して " + std::to_string(kMinimiseAfterMs / 1000) + " 秒後に最小化（40 行目「自動最小化する」）";
+    case WaitShow::Normal:
+      break;
+  }
+  return std::string("最小化せずに表示（40 行目「自動最小化しない」）") +
+         (s.start_minimised ? "。45 行目は「自動最小化する」のときだけ使います" : "");
+}
 
 std::string CapLine(const std::string& utf8, size_t max_chars) {
   const size_t cut = Utf8Offset(utf8, max_chars);

@@ -3,7 +3,7 @@
 // lock, reading, decision, the program rows, the once-a-day record, the
 // shutdown, the report errormsg.txt and the history.
 //
-//   runner::Services services{files, clock, countdown, power, interrupts};
+//   runner::Services services{files, clock, countdown, power, interrupts, &waiting};
 //   int status = runner::RunSession(services);
 #include <optional>
 #include <string>
@@ -47,7 +47,16 @@ struct Services {
   Countdown& countdown;
   Power& power;
   Interrupts& interrupts;
+  // The waiting window of a timer start; null: the wait is unseen.
+  Waiting* waiting = nullptr;
 };
+
+// How the waiting window shows itself: line 45 counts only with line 40
+// "true", as the editor lets the box be changed only then.
+WaitShow WaitShowOf(const RunnerSettings& s);
+// What the waiting window does, for the report and --explain (UTF-8);
+// `shown`: a window is there to show.
+std::string WaitingWindowText(const RunnerSettings& s, bool shown);
 
 // The settings file read and checked: the settings, or what is wrong.
 struct Loaded {

@@ -6,11 +6,28 @@
 #include <cstdlib>
 
 #include "runner/posix/signals.h"
+#include "runner/waiting_window.h"
 
 namespace runner {
 namespace {
 
 Interrupts* g_interrupts = nullptr;
+
+// The module, loaded once for both windows; null when it cannot be.
+void* Module(const std::string& path) {
+  static std::string loaded_path;
+  static void* handle = nullptr;
+  static bool tried = false;
+  if (!tried || loaded_path != path) {
+    tried = true;
+    loaded_path = path;
+    handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) std::fprintf(stderr, "vornakx: no window (%s); waiting without one\n", ::dlerror());
+  }
+  return handle;
+}
+
+int64_t ClockNow(void* clock) { return static_cast<Clock*>(clock)->NowMs(); }
 
 int Look() {
   posix::DrainWake();
@@ -32,11 +49,7 @@ bool DisplayAvailable() {
 CountdownAnswer WindowCountdown::Run(const CountdownRequest& request) {
   if (!tried_) {
     tried_ = true;
-    if (void* handle = ::dlopen(module_path_.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-      fn_ = reinterpret_cast<QtCountdownFn>(::dlsym(handle, kQtCountdownSymbol));
-    } else {
-      std::fprintf(stderr, "vornakx: no countdown window (%s); waiting without one\n", ::dlerror());
-    }
+    if (void* handle = Module(module_path_)) fn_ = reinterpret_cast<QtCountdownFn>(::dlsym(handle, kQtCountdownSymbol));
   }
   if (fn_) {
     if (interrupts_.StopSignal() != 0) return CountdownAnswer::Interrupted;
@@ -54,6 +67,32 @@ CountdownAnswer WindowCountdown::Run(const CountdownRequest& request) {
     }
   }
   return fallback_.Run(request);
+}
+
+bool WindowWaiting::ShowsWindow() {
+  if (!tried_) {
+    tried_ = true;
+    if (void* handle = Module(module_path_)) fn_ = reinterpret_cast<QtWaitingFn>(::dlsym(handle, kQtWaitingSymbol));
+  }
+  return fn_ != nullptr;
+}
+
+WaitAnswer WindowWaiting::Wait(const WaitRequest& request) {
+  if (ShowsWindow()) {
+    if (interrupts_.StopSignal() != 0 || interrupts_.CancelRequested()) return WaitAnswer::Interrupted;
+    g_interrupts = &interrupts_;
+    const int answer = fn_(request.start_text.c_str(), request.at_ms, request.day_start_ms,
+                           static_cast<int>(request.show), &ClockNow, &clock_, posix::WakeFd(), &Look);
+    g_interrupts = nullptr;
+    switch (answer) {
+      case waiting_window::kReached: return WaitAnswer::Reached;
+      case waiting_window::kStartNowAnswer: return WaitAnswer::StartNow;
+      case waiting_window::kCancelAnswer: return WaitAnswer::Cancel;
+      case waiting_window::kInterrupted: return WaitAnswer::Interrupted;
+      default: break;
+    }
+  }
+  return fallback_.Wait(request);
 }
 
 }  // namespace runner

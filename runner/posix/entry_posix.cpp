@@ -97,9 +97,13 @@ int Main(int argc, char** argv, Power& power) {
   posix::SignalScope signals;
   posix::PosixInterrupts interrupts;
   HeadlessCountdown headless(clock, interrupts, [&files] { files.Beep(); });
-  WindowCountdown window(DirOf(SelfPath()) + "/vornakx-qt.so", headless, interrupts);
-  Services services{files, clock, DisplayAvailable() ? static_cast<Countdown&>(window) : headless, power,
-                    interrupts};
+  const std::string module = DirOf(SelfPath()) + "/vornakx-qt.so";
+  WindowCountdown window(module, headless, interrupts);
+  HeadlessWaiting unseen(clock);
+  WindowWaiting waiting(module, unseen, interrupts, clock);
+  const bool display = DisplayAvailable();
+  Services services{files, clock, display ? static_cast<Countdown&>(window) : headless, power, interrupts,
+                    display ? static_cast<Waiting*>(&waiting) : &unseen};
   return RunSession(services);
 }
 

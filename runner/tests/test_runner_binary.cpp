@@ -189,7 +189,7 @@ TEST_F(BinaryTest, CountsDownInAWindowWhenThereIsADisplay) {
   ::unsetenv("ASAN_OPTIONS");
   ::unsetenv("RUNNER_PROBE_LOG");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err.find("no countdown window"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("no window"), std::string::npos) << r.err;
   const auto log = runner_test::ReadProbeLog(Path("probe.log"));
   const runner_test::ProbeRecord* start = Find(log, "start", "windowed");
   ASSERT_TRUE(start);
@@ -687,6 +687,56 @@ TEST_F(BinaryTest, WindowCountdownEndsOnCancelAndOnSignal) {
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(25));
     EXPECT_TRUE(ReportHas(by_cancel ? "取り消しました" : "SIGTERM"));
     EXPECT_TRUE(ReportHas("ＰＧＭ1: 停止したため起動しませんでした"));
+  }
+  EXPECT_FALSE(Exists("probe.log"));
+  ::unsetenv("QT_QPA_PLATFORM");
+  ::unsetenv("ASAN_OPTIONS");
+  ::unsetenv("RUNNER_PROBE_LOG");
+}
+
+// A timer start at 23:59 in a zone where it is about noon now: the runner
+// shows its waiting window when there is a display (offscreen here), says
+// so in the report, and --cancel or a signal ends the wait; without a
+// display it waits unseen and says that.
+TEST_F(BinaryTest, TimerStartWaitsInAWindowThatCancelAndSignalsEnd) {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  ::gmtime_r(&now, &utc);
+  const int ahead = 12 - utc.tm_hour;  // hours ahead of UTC, -11 .. 12
+  const std::string zone = "LOC" + std::to_string(-ahead);
+  auto lines = runner_test::FreshLines();
+  Line(lines, 10) = "false";
+  Line(lines, 13) = "23:59";
+  Line(lines, 16) = RUNNER_PROBE;
+  Line(lines, 21) = "never";
+  WriteSettings(lines);
+  runner_test::ZoneScope local(zone.c_str());
+  ::setenv("RUNNER_PROBE_LOG", Path("probe.log").c_str(), 1);
+  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // Qt keeps its caches to the end
+  struct Case {
+    bool display, by_cancel;
+    const char* note;
+  };
+  for (const Case c : {Case{true, true, "待機画面: 表示して 3 秒後に最小化（40 行目「自動最小化する」）"},
+                       Case{true, false, "待機画面: 表示して 3 秒後に最小化（40 行目「自動最小化する」）"},
+                       Case{false, true, "待機画面: 画面がないため表示なし"}}) {
+    if (c.display) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    else ::unsetenv("QT_QPA_PLATFORM");
+    Launch l;
+    l.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+    const pid_t pid = Start(l, "w");
+    ASSERT_TRUE(WaitFor([&] { return LockHeld() && ReportHas("タイマー起動の時刻 23:59 まで待っています"); }));
+    EXPECT_TRUE(ReportHas(c.note)) << c.note;
+    if (c.by_cancel) {
+      EXPECT_EQ(Run(Args({"--cancel"})).status, 0);
+    } else {
+      ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    }
+    const Result r = Finish(pid, "w");
+    EXPECT_EQ(r.status, c.by_cancel ? 0 : 128 + SIGTERM) << r.err;
+    EXPECT_EQ(r.err.find("no window"), std::string::npos) << r.err;
+    EXPECT_TRUE(ReportHas(c.by_cancel ? "取り消しました" : "SIGTERM"));
+    EXPECT_TRUE(ReportHas(c.note)) << c.note;
   }
   EXPECT_FALSE(Exists("probe.log"));
   ::unsetenv("QT_QPA_PLATFORM");

@@ -48,6 +48,35 @@ class RecordingCountdown : public runner::Countdown {
   runner::Clock& clock_;
 };
 
+// Records every wait of a timer start with the clock's time of it; answers
+// from a queue, and once the queue is empty waits on the clock like the
+// unseen wait.
+class RecordingWaiting : public runner::Waiting {
+ public:
+  explicit RecordingWaiting(runner::Clock& clock) : clock_(clock) {}
+  bool ShowsWindow() override { return window; }
+  runner::WaitAnswer Wait(const runner::WaitRequest& r) override {
+    requests.push_back(r);
+    at.push_back(clock_.NowMs());
+    if (on_wait) on_wait();
+    if (answers.empty()) {
+      clock_.WaitUntil(r.at_ms);
+      return runner::WaitAnswer::Reached;
+    }
+    const runner::WaitAnswer a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  bool window = true;
+  std::vector<runner::WaitRequest> requests;
+  std::vector<int64_t> at;
+  std::deque<runner::WaitAnswer> answers;
+  std::function<void()> on_wait;
+
+ private:
+  runner::Clock& clock_;
+};
+
 // Records every request and the clock's time of it; never powers off.
 class RecordingPower : public runner::Power {
  public:
@@ -94,7 +123,7 @@ class SessionTest : public runner_test::TempDirTest {
     countdown.on_request = on_countdown_;
     power_.clock = &clock;
     runner::posix::SignalScope signals;
-    runner::Services services{files_, clock, countdown, power_, interrupts_};
+    runner::Services services{files_, clock, countdown, power_, interrupts_, waiting_};
     const int status = runner::RunSession(services);
     power_.clock = nullptr;
     countdown_requests_ = countdown.requests;
@@ -105,6 +134,7 @@ class SessionTest : public runner_test::TempDirTest {
 
   runner::RunnerPlatform files_;
   runner::posix::PosixInterrupts interrupts_;
+  runner::Waiting* waiting_ = nullptr;
   RecordingPower power_;
   std::deque<CountdownAnswer> answers_;
   std::function<void()> on_countdown_;
@@ -404,6 +434,156 @@ TEST_F(SessionTest, TimerStartWaitsForItsMinute) {
   EXPECT_GE(waited, 3 * kMinuteNs * 9 / 10);
   // The reason line tells the time of the start, not of the decision.
   EXPECT_TRUE(Has(report[1], "タイマー起動の時刻 10:03 を待って起動しました。起動 12/15（火曜日）10:03:")) << report[1];
+}
+
+// A timer start at 10:03 that waits from 10:01 with a recording waiting
+// window; the window's answer decides what happens.
+class TimerWaitTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    Line(lines_, 10) = "false";
+    Line(lines_, 13) = "10:03";
+    SetRow(1, "row1");
+  }
+  int RunWaiting() {
+    runner_test::FakeClock clock(runner_test::LocalMs("2026-12-15 10:01") + 30'000);
+    RecordingWaiting waiting(clock);
+    waiting.window = window_;
+    waiting.answers = wait_answers_;
+    waiting.on_wait = [&] { reports_while_waiting.push_back(ReportLines()); };
+    waiting_ = &waiting;
+    const int status = RunWith(clock);
+    waiting_ = nullptr;
+    requests = waiting.requests;
+    return status;
+  }
+  bool window_ = true;
+  std::deque<runner::WaitAnswer> wait_answers_;
+  std::vector<runner::WaitRequest> requests;
+  std::vector<std::vector<std::string>> reports_while_waiting;
+};
+
+struct ShowCase {
+  const char* name;
+  const char* line40;
+  const char* line45;
+  bool window;
+  runner::WaitShow show;
+  const char* note;  // the report's line about the window
+};
+
+class WaitingWindowShows : public TimerWaitTest, public ::testing::WithParamInterface<ShowCase> {};
+
+// The flags reach the window, and the report says what the window does,
+// already while it waits.
+TEST_P(WaitingWindowShows, AsLines40And45Say) {
+  const ShowCase& c = GetParam();
+  Line(lines_, 40) = c.line40;
+  Line(lines_, 45) = c.line45;
+  window_ = c.window;
+  ASSERT_EQ(RunWaiting(), runner::kExitOk);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].show, c.show);
+  EXPECT_EQ(requests[0].at_ms, runner_test::LocalMs("2026-12-15 10:03"));
+  EXPECT_EQ(requests[0].day_start_ms, runner_test::LocalMs("2026-12-15 00:00"));
+  EXPECT_EQ(requests[0].start_text, "10:03");
+  ASSERT_EQ(reports_while_waiting.size(), 1u);
+  const auto& waiting = reports_while_waiting[0];
+  ASSERT_FALSE(waiting.empty());
+  EXPECT_EQ(waiting[0], "タイマー起動の時刻 10:03 まで待っています");
+  EXPECT_NE(std::find(waiting.begin(), waiting.end(), std::string(c.note)), waiting.end()) << c.note;
+  EXPECT_NE(std::find(report.begin(), report.end(), std::string(c.note)), report.end()) << c.note;
+  for (const auto& line : report) EXPECT_FALSE(Has(line, "使いません。各プログラム")) << line;
+  ASSERT_TRUE(Find(log, "start", "row1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WaitingWindowShows,
+    ::testing::Values(
+        ShowCase{"MinimiseOnceShown", "true", "false", true, runner::WaitShow::MinimiseOnceShown,
+                 "待機画面: 表示して 3 秒後に最小化（40 行目「自動最小化する」）"},
+        ShowCase{"MinimisedFromStart", "true", "true", true, runner::WaitShow::MinimisedFromStart,
+                 "待機画面: 最初から最小化して表示（45 行目「最初から最小化された状態で起動する」）"},
+        ShowCase{"NotMinimised", "false", "false", true, runner::WaitShow::Normal,
+                 "待機画面: 最小化せずに表示（40 行目「自動最小化しない」）"},
+        // The editor disables the box under 自動最小化しない and keeps its mark.
+        ShowCase{"StartMinimisedNeedsLine40", "false", "true", true, runner::WaitShow::Normal,
+                 "待機画面: 最小化せずに表示（40 行目「自動最小化しない」）。45 行目は「自動最小化する」のときだけ使います"},
+        ShowCase{"NoDisplay", "true", "true", false, runner::WaitShow::MinimisedFromStart,
+                 "待機画面: 画面がないため表示なし（40 行目・45 行目は使いません）。待つのをやめるには vornakx --cancel"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TimerWaitTest, StartNowStartsAtOnceAndSaysSo) {
+  Line(lines_, 38) = "true";  // once a day belongs to the immediate start: no record here
+  wait_answers_ = {runner::WaitAnswer::StartNow};
+  ASSERT_EQ(RunWaiting(), runner::kExitOk);
+  EXPECT_EQ(requests.size(), 1u);
+  const auto* r = Find(log, "start", "row1");
+  ASSERT_TRUE(r);
+  ASSERT_GE(report.size(), 3u);
+  EXPECT_EQ(report[0], "実行しました");
+  EXPECT_EQ(report[1], "タイマー起動の時刻 10:03 を待たずに、待機画面の［今すぐ実行］で起動しました。起動 12/15（火曜日）10:01:30");
+  EXPECT_TRUE(Has(report[2], "ＰＧＭ1: 10:01:30 に起動")) << report[2];
+  EXPECT_FALSE(Exists("vornakx_day.dat"));
+}
+
+TEST_F(TimerWaitTest, CancelStartsNothingAndSaysSo) {
+  Line(lines_, 35) = "syuryo2";
+  Line(lines_, 36) = "10:30";
+  Line(lines_, 38) = "true";
+  wait_answers_ = {runner::WaitAnswer::Cancel};
+  ASSERT_EQ(RunWaiting(), runner::kExitOk);
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(power_.requests.empty());
+  EXPECT_FALSE(Exists("vornakx_day.dat"));
+  ASSERT_GE(report.size(), 8u);
+  EXPECT_EQ(report[0], "実行しませんでした（2026-12-15 10:01:30 に待機画面の［中止］で取り消されました）");
+  EXPECT_TRUE(Has(report[2], "ＰＧＭ1: 起動しません（")) << report[2];
+  EXPECT_EQ(report[7], "終了処理: 中止したため行いません");
+  EXPECT_TRUE(Has(ReadText("vornakx_history.txt"), ui::Sj("待機画面の［中止］で取り消されました")));
+}
+
+// An early return of the window (a spurious wake, the clock set back into
+// the day) is no start: the session looks at the clock and waits again.
+TEST_F(TimerWaitTest, AnEarlyReturnWaitsAgain) {
+  wait_answers_ = {runner::WaitAnswer::Reached, runner::WaitAnswer::Interrupted};
+  ASSERT_EQ(RunWaiting(), runner::kExitOk);
+  EXPECT_EQ(requests.size(), 3u);
+  ASSERT_TRUE(Find(log, "start", "row1"));
+  EXPECT_EQ(report[0], "実行しました");
+  EXPECT_TRUE(Has(report[1], "を待って起動しました。起動 12/15（火曜日）10:03:00")) << report[1];
+}
+
+// --cancel while the window waits: the window ends as interrupted, and the
+// session tells the cancel from a stop signal.
+TEST_F(TimerWaitTest, CancelFromOutsideEndsTheWait) {
+  runner_test::FakeClock clock(runner_test::LocalMs("2026-12-15 10:01") + 30'000);
+  RecordingWaiting waiting(clock);
+  waiting.answers = {runner::WaitAnswer::Interrupted};
+  waiting.on_wait = [] { ::raise(SIGUSR1); };
+  waiting_ = &waiting;
+  ASSERT_EQ(RunWith(clock), runner::kExitOk);
+  waiting_ = nullptr;
+  EXPECT_EQ(waiting.requests.size(), 1u);
+  EXPECT_TRUE(log.empty());
+  ASSERT_FALSE(report.empty());
+  EXPECT_TRUE(Has(report[0], "vornakx --cancel で取り消されました")) << report[0];
+}
+
+// An immediate start has no waiting window: line 45 is then told unused.
+TEST_F(SessionTest, ImmediateStartShowsNoWaitingWindow) {
+  Line(lines_, 45) = "true";
+  SetRow(1, "row1");
+  runner_test::FakeClock unused(0);
+  RecordingWaiting waiting(unused);
+  waiting_ = &waiting;
+  ASSERT_EQ(Run(), runner::kExitOk);
+  waiting_ = nullptr;
+  EXPECT_TRUE(waiting.requests.empty());
+  EXPECT_NE(std::find(report.begin(), report.end(),
+                      "最小化の指定（45 行目）はタイマー起動の待機画面に使います。即時起動には待機画面がないため使いません"),
+            report.end());
 }
 
 struct BadInput {
