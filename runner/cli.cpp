@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "runner/decision.h"
+#include "runner/session.h"
+#include "runner/system.h"
 
 namespace runner {
 
@@ -121,6 +123,28 @@ Options ParseCommandLine(const std::vector<std::string>& all) {
   if (args.size() > 1) return fail("余分な引数があります: " + args[1]);
   o.mode = mode;
   return o;
+}
+
+std::optional<int> AnswerOrEnterFolder(const Options& options) {
+  switch (options.mode) {
+    case Options::Mode::Error:
+      std::fprintf(stderr, "vornakx: %s\n使い方は vornakx --help で表示します。\n", options.error.c_str());
+      return kExitUsage;
+    case Options::Mode::Help:
+      std::fputs(kUsage, stdout);
+      return kExitOk;
+    case Options::Mode::Version:
+      std::fputs(kVersion, stdout);
+      return kExitOk;
+    default:
+      break;
+  }
+  std::string why;
+  if (!options.dir.empty() && !EnterDirectory(options.dir, why)) {
+    std::fprintf(stderr, "vornakx: 作業フォルダ %s に移れません（%s）\n", options.dir.c_str(), why.c_str());
+    return kExitNotDone;
+  }
+  return std::nullopt;
 }
 
 }  // namespace runner

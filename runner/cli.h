@@ -24,6 +24,12 @@ Options ParseCommandLine(const std::vector<std::string>& args);
 // it is not a real date and time.
 std::optional<platform::DateTime> ParseAt(const std::string& text);
 
+// What every entry does first: a wrong command line, --help and --version
+// are answered on the standard streams, without a folder; otherwise the
+// --dir folder is entered. The exit status when the program ends here,
+// nullopt when its work goes on.
+std::optional<int> AnswerOrEnterFolder(const Options& options);
+
 // --help, in Japanese like the reports.
 extern const char* const kUsage;
 extern const char* const kVersion;

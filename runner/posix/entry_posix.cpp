@@ -40,34 +40,14 @@ int Main(int argc, char** argv, Power& power) {
   // A --cancel meant for another vornakx in this folder must not end this one.
   posix::IgnoreCancelUntilHandled();
   const Options options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  switch (options.mode) {
-    case Options::Mode::Error:
-      std::fprintf(stderr, "vornakx: %s\n使い方は vornakx --help で表示します。\n", options.error.c_str());
-      return kExitUsage;
-    case Options::Mode::Help:
-      std::fputs(kUsage, stdout);
-      return kExitOk;
-    case Options::Mode::Version:
-      std::fputs(kVersion, stdout);
-      return kExitOk;
-    default:
-      break;
-  }
-  // Everything else works in the folder: --dir first.
-  if (!options.dir.empty()) {
-    std::string why;
-    if (!EnterDirectory(options.dir, why)) {
-      std::fprintf(stderr, "vornakx: 作業フォルダ %s に移れません（%s）\n", options.dir.c_str(), why.c_str());
-      return kExitNotDone;
-    }
-  }
+  if (const auto done = AnswerOrEnterFolder(options)) return *done;
   RunnerPlatform files;
   SystemClock clock;
   switch (options.mode) {
     case Options::Mode::Error:
     case Options::Mode::Help:
     case Options::Mode::Version:
-      return kExitUsage;  // answered above, before entering the folder
+      return kExitUsage;  // answered by AnswerOrEnterFolder
     case Options::Mode::Explain: {
       const Explanation e = Explain(files, options.at ? *options.at : clock.Now());
       PrintLines(e.lines);
