@@ -75,8 +75,10 @@ if(SE_TESTS)
   endforeach()
 endif()
 
-if(SE_TESTS)
-  # The runner's Windows services (login entry, --dir, power) on their own.
+# The runner's Windows services (login entry, --dir, power) on their own,
+# until the runner itself is built here (runner/win32/runner_windows.cmake,
+# whose test glob then takes this test program over).
+if(SE_TESTS AND NOT EXISTS ${CMAKE_SOURCE_DIR}/runner/win32/runner_windows.cmake)
   add_executable(test_runner_win32_sys runner/tests/win32/test_runner_win32_sys.cpp
     runner/autostart.cpp runner/command_line.cpp runner/decision.cpp runner/runner_settings.cpp
     runner/win32/autostart_win32.cpp runner/win32/directory_win32.cpp runner/win32/power_win32.cpp
