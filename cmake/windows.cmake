@@ -48,7 +48,7 @@ if(SE_TESTS)
   # test that is skipped here with the reason.
   set(SE_LINUX_ONLY_TESTS
     "test_atomic_save|the POSIX save's own system calls, modes, links and signals (the Windows save has its own tests in tests/win32)"
-    "test_program_paths|it links the runner's core, which is built for Linux only so far"
+    "test_program_paths|its paths are of the Linux shapes (from /, with colons and backslashes in names), the Windows shapes of program paths are tested in runner/tests/test_runner_command.cpp"
     "test_help|it starts stand-ins of the Linux desktop's opener (on Windows the browser for .html or the system's HTML help viewer shows the page)")
   foreach(entry ${SE_LINUX_ONLY_TESTS})
     string(REPLACE "|" ";" parts "${entry}")
@@ -75,14 +75,5 @@ if(SE_TESTS)
   endforeach()
 endif()
 
-# The runner's Windows services (login entry, --dir, power) on their own,
-# until the runner itself is built here (runner/win32/runner_windows.cmake,
-# whose test glob then takes this test program over).
-if(SE_TESTS AND NOT EXISTS ${CMAKE_SOURCE_DIR}/runner/win32/runner_windows.cmake)
-  add_executable(test_runner_win32_sys runner/tests/win32/test_runner_win32_sys.cpp
-    runner/autostart.cpp runner/command_line.cpp runner/decision.cpp runner/runner_settings.cpp
-    runner/win32/autostart_win32.cpp runner/win32/directory_win32.cpp runner/win32/power_win32.cpp
-    runner/win32/win_text.cpp)
-  target_link_libraries(test_runner_win32_sys PRIVATE se_core gtest_main)
-  add_test(NAME win_test_runner_win32_sys COMMAND test_runner_win32_sys)
-endif()
+# The runner vornakx.exe, beside the editor, with its tests.
+add_subdirectory(runner)

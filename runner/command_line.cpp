@@ -83,6 +83,11 @@ std::string YymmddValue(const RunnerSettings& s, const Date& start_date) {
 
 MappedPath MapWindowsPath(const std::string& path) {
   MappedPath m;
+#ifdef _WIN32
+  // The system the paths were written for.
+  m.path = path;
+  return m;
+#endif
   // A path from "/" is this system's own: its ":" and "\" belong to names.
   if (!path.empty() && path.front() == '/') {
     m.path = path;
@@ -111,19 +116,31 @@ Command BuildCommand(const RunnerSettings& s, const ProgramRow& row, const Date&
   // Both lines are joined as CP932 bytes, whose path rules they were split
   // by; UTF-8 from here on, where no trail byte can pass for a "\".
   std::string path = Utf8Of(JoinProgramPath(row.directory, row.file_name));
-  c.args = SplitWindowsArgs(Utf8Of(row.arguments));
+  c.arguments = Utf8Of(row.arguments);
+  c.args = SplitWindowsArgs(c.arguments);
   // The date goes in after the splitting: a quote or a blank in line 49
-  // stays inside its argument and cannot change the split.
+  // stays inside its argument and cannot change the split. (Windows hands
+  // the line over whole, and the program splits it.)
   if (s.replace_yymmdd) {
     const std::string value = YymmddValue(s, start_date);
     path = ReplaceYymmdd(path, value);
+    c.arguments = ReplaceYymmdd(c.arguments, value);
     for (auto& a : c.args) a = ReplaceYymmdd(a, value);
   }
   MappedPath mapped = MapWindowsPath(path);
   c.program = mapped.path;
   c.problem = mapped.problem;
+#ifdef _WIN32
+  // "C:\app.exe" runs in "C:\", "\\srv\share\app.exe" in "\\srv\share".
+  const size_t slash = c.program.find_last_of("\\/");
+  if (slash != std::string::npos) {
+    const bool root = slash == 0 || (slash == 2 && c.program[1] == ':');
+    c.working_dir = c.program.substr(0, root ? slash + 1 : slash);
+  }
+#else
   const size_t slash = c.program.rfind('/');
   if (slash != std::string::npos) c.working_dir = slash == 0 ? "/" : c.program.substr(0, slash);
+#endif
   return c;
 }
 
@@ -138,10 +155,14 @@ std::string FormatCommand(const Command& c) {
     return q + "\"";
   };
   std::string out = quote(c.program);
+#ifdef _WIN32
+  if (!c.arguments.empty()) out += ' ' + c.arguments;
+#else
   for (const auto& a : c.args) {
     out += ' ';
     out += quote(a);
   }
+#endif
   return out;
 }
 

@@ -5,6 +5,13 @@
 
 namespace runner {
 
+// `argv` is UTF-8.
 int Main(int argc, char** argv, Power& power);
+
+#ifdef _WIN32
+// The entry of wmain: the arguments turned into UTF-8 and the standard
+// streams connected (see entry_win32.cpp), then Main.
+int WideMain(int argc, wchar_t** argv, Power& power);
+#endif
 
 }  // namespace runner

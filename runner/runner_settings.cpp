@@ -2,6 +2,9 @@
 
 #include <cctype>
 #include <cstdio>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "ui/text.h"
 
@@ -25,6 +28,23 @@ int DaysInMonth(int month) {
 
 std::string Quoted(const std::string& cp932) { return "「" + ui::ToUtf8(cp932) + "」"; }
 
+#ifdef _WIN32
+// Whether the bytes decode as CP932 without a replacement. The system's
+// converter gives round-trip code points to the bytes 0x80, 0xA0 and
+// 0xFD-0xFF, so the shape of each character is checked first.
+bool DecodesAsCp932(const std::string& bytes) {
+  const unsigned char c = static_cast<unsigned char>(bytes[0]);
+  if (bytes.size() == 1 && !(c >= 0xA1 && c <= 0xDF)) return false;
+  if (bytes.size() == 2) {
+    const unsigned char t = static_cast<unsigned char>(bytes[1]);
+    if (t < 0x40 || t == 0x7F || t > 0xFC) return false;
+  }
+  return MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0) > 0;
+}
+#else
+bool DecodesAsCp932(const std::string& bytes) { return ui::ToUtf8(bytes).find("\xEF\xBF\xBD") == std::string::npos; }
+#endif
+
 // The first byte that does not belong to a CP932 character, or npos. Such
 // a byte would be read as U+FFFD and start a different program.
 size_t BadCp932At(const std::string& text) {
@@ -33,11 +53,11 @@ size_t BadCp932At(const std::string& text) {
     if (c < 0x80) continue;
     if (ui::IsLeadByte(c)) {
       const size_t end = i + 2;
-      if (end > text.size() || ui::ToUtf8(text.substr(i, 2)).find("\xEF\xBF\xBD") != std::string::npos) return i;
+      if (end > text.size() || !DecodesAsCp932(text.substr(i, 2))) return i;
       ++i;
       continue;
     }
-    if (ui::ToUtf8(text.substr(i, 1)).find("\xEF\xBF\xBD") != std::string::npos) return i;
+    if (!DecodesAsCp932(text.substr(i, 1))) return i;
   }
   return std::string::npos;
 }

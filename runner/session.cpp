@@ -76,9 +76,11 @@ std::vector<std::string> Notes(const RunnerSettings& s, const Date& start_date) 
     notes.push_back("パスと引数の yymmdd は「" + YymmddValue(s, start_date) + "」に置き換えています（" +
                     (s.yymmdd_is_start_date ? "起動日" : "指定日") + "）");
   }
+#ifndef _WIN32
   bool backslash = false;
   for (const auto& r : s.rows) backslash |= (r.file_name + r.directory).find('\\') != std::string::npos;
   if (backslash) notes.push_back("パスの「\\」は「/」として扱っています");
+#endif
   return notes;
 }
 

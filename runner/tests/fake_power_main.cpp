@@ -26,12 +26,20 @@ class RecordingPower : public runner::Power {
 
 }  // namespace
 
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+#else
 int main(int argc, char** argv) {
+#endif
   const char* log = std::getenv("VORNAKX_FAKE_POWER_LOG");
   if (!log || !*log) {
     std::fputs("vornakx_fake_power: VORNAKX_FAKE_POWER_LOG is not set\n", stderr);
     return 99;
   }
   RecordingPower power(log);
+#ifdef _WIN32
+  return runner::WideMain(argc, argv, power);
+#else
   return runner::Main(argc, argv, power);
+#endif
 }

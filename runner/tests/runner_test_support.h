@@ -1,8 +1,10 @@
 #pragma once
 // Shared pieces of the runner tests: the lines a fresh editor writes, a
 // temporary working directory, the probe's records.
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,8 +20,12 @@
 
 #include "runner/cli.h"
 #include "runner/local_time.h"
-#include "runner/posix/signals.h"
 #include "runner/services.h"
+#ifdef _WIN32
+#include "runner/win32/wake.h"
+#else
+#include "runner/posix/signals.h"
+#endif
 #include "ui/text.h"
 
 namespace runner_test {
@@ -61,8 +67,12 @@ class FakeClock : public runner::Clock {
       return;
     }
     if (deadline == runner::kForever) {
+#ifdef _WIN32
+      runner::win32::WaitForWake(100);
+#else
       runner::posix::WaitForWake(100);
       runner::posix::DrainWake();
+#endif
       return;
     }
     now_ = std::max(now_, deadline);
@@ -75,6 +85,7 @@ class FakeClock : public runner::Clock {
   int64_t now_;
 };
 
+#ifndef _WIN32
 // TZ set for the life of the object (a zone with daylight saving).
 class ZoneScope {
  public:
@@ -95,6 +106,7 @@ class ZoneScope {
   bool had_ = false;
   std::string old_;
 };
+#endif
 
 // "2026-10-25 00:30" local -> instant.
 inline int64_t LocalMs(const std::string& text) { return runner::LocalInstant(At(text)); }
@@ -109,6 +121,27 @@ inline std::string LocalText(int64_t ms) {
 // A fresh directory that is the current directory for the test's life.
 class TempDirTest : public ::testing::Test {
  protected:
+#ifdef _WIN32
+  // The folder's name as Windows spells it, with "\\" between names.
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    old_ = fs::current_path().string();
+    for (unsigned n = GetCurrentProcessId() * 7919u + GetTickCount();; ++n) {
+      const fs::path p = fs::temp_directory_path() / ("runner_test_" + std::to_string(n));
+      if (fs::create_directory(p)) {
+        dir_ = p.string();
+        break;
+      }
+    }
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!old_.empty()) std::filesystem::current_path(old_, ec);
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::string Path(const std::string& name) const { return dir_ + "\\" + name; }
+#else
   void SetUp() override {
     char tmpl[] = "/tmp/runner_test_XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
@@ -124,6 +157,7 @@ class TempDirTest : public ::testing::Test {
     std::filesystem::remove_all(dir_, ec);
   }
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+#endif
   void WriteText(const std::string& name, const std::string& bytes) const {
     std::ofstream(Path(name), std::ios::binary) << bytes;
   }
@@ -164,6 +198,7 @@ struct ProbeRecord {
   std::string cwd;
   std::vector<std::string> args;
   std::string argv0;
+  std::string command_line;  // the whole line (the Windows probe only)
 };
 
 inline std::vector<ProbeRecord> ReadProbeLog(const std::string& path) {
@@ -178,7 +213,8 @@ inline std::vector<ProbeRecord> ReadProbeLog(const std::string& path) {
     std::getline(ss, ns, '\t');
     std::getline(ss, r.cwd, '\t');
     std::getline(ss, args, '\t');
-    std::getline(ss, r.argv0);
+    std::getline(ss, r.argv0, '\t');
+    std::getline(ss, r.command_line);
     r.ns = std::atoll(ns.c_str());
     size_t pos = 0;
     if (!args.empty()) {

@@ -74,6 +74,43 @@ TEST_P(CommandTable, Builds) {
   EXPECT_EQ(cmd.problem.empty(), c.startable) << cmd.problem;
 }
 
+#ifdef _WIN32
+// Windows takes the paths as they are written: drive letters and network
+// paths are the usual case, and a program runs in its own folder.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandTable,
+    ::testing::Values(
+        CommandCase{"backslashes", {{16, "app"}, {26, "\\opt\\tools"}}, "\\opt\\tools\\app", {}, "\\opt\\tools", true},
+        CommandCase{"root", {{16, "app"}, {26, "\\"}}, "\\app", {}, "\\", true},
+        CommandCase{"bare name", {{16, "app.exe"}}, "app.exe", {}, "", true},
+        CommandCase{"relative", {{16, "app"}, {26, "sub\\dir"}}, "sub\\dir\\app", {}, "sub\\dir", true},
+        CommandCase{"drive letter", {{16, "app.exe"}, {26, "D:\\Tools"}}, "D:\\Tools\\app.exe", {}, "D:\\Tools", true},
+        CommandCase{"drive root", {{16, "app.exe"}, {26, "D:\\"}}, "D:\\app.exe", {}, "D:\\", true},
+        CommandCase{"network path", {{16, "app.exe"}, {26, "\\\\srv\\share"}}, "\\\\srv\\share\\app.exe", {},
+                    "\\\\srv\\share", true},
+        CommandCase{"yymmdd start date",
+                    {{47, "true"}, {16, "r_yymmdd"}, {26, "C:\\d_yymmdd"}, {21, "-d yymmdd \"x yymmdd\""}},
+                    "C:\\d_260307\\r_260307", {"-d", "260307", "x 260307"}, "C:\\d_260307", true},
+        CommandCase{"double-byte argument before a quote", {{16, "a"}, {21, "\"\x95\x5C\" x"}}, "a", {"表", "x"}, "",
+                    true},
+        CommandCase{"double-byte directory", {{16, "a"}, {26, "C:\\\x95\x5C\x8E\xA6"}}, "C:\\表示\\a", {}, "C:\\表示",
+                    true}));
+
+// The argument line goes to the program as it is stored, the date put in:
+// the program splits it, so a quote in the date is the program's to read.
+TEST(CommandLineTail, IsTheStoredLineWithTheDate) {
+  auto lines = runner_test::FreshLines();
+  for (const auto& [n, v] : std::vector<std::pair<int, std::string>>{
+           {47, "true"}, {48, "siteiymd"}, {49, "9\" \"1"}, {16, "a"}, {21, " -x  \"C:\\My Files\\\" yymmdd "}}) {
+    runner_test::Line(lines, n) = v;
+  }
+  const auto s = std::get<runner::RunnerSettings>(runner::ParseRunnerSettings(lines));
+  const runner::Command cmd = runner::BuildCommand(s, s.rows[0], runner::Date{2026, 3, 7});
+  EXPECT_EQ(cmd.arguments, " -x  \"C:\\My Files\\\" 9\" \"1 ");
+  EXPECT_EQ(runner::FormatCommand(cmd), "a  -x  \"C:\\My Files\\\" 9\" \"1 ");
+}
+
+#else
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandTable,
     ::testing::Values(
@@ -100,6 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"double-byte argument before a quote", {{16, "a"}, {21, "\"\x95\x5C\" x"}}, "a", {"表", "x"}, "",
                     true},
         CommandCase{"double-byte directory", {{16, "a"}, {26, "\\\x95\x5C\x8E\xA6"}}, "/表示/a", {}, "/表示", true}));
+#endif
 
 TEST(DesktopEntry, QuotesExecAndPath) {
   EXPECT_EQ(runner::DesktopExecArg("/opt/vornakx"), "\"/opt/vornakx\"");
@@ -112,6 +150,8 @@ TEST(DesktopEntry, QuotesExecAndPath) {
   EXPECT_EQ(runner::DesktopString(" lead"), "\\slead");
 }
 
+// The XDG autostart and the power tools of Linux.
+#ifndef _WIN32
 class AutostartTest : public runner_test::TempDirTest {};
 
 TEST_F(AutostartTest, InstallsIntoXdgConfigHomeAndRemoves) {
@@ -197,6 +237,7 @@ TEST_F(AutostartTest, ReportsADirectoryThatCannotBeMade) {
   EXPECT_NE(message.find("cfg/autostart"), std::string::npos) << message;
   ::unsetenv("XDG_CONFIG_HOME");
 }
+#endif
 
 // The Run value's arguments come back unchanged through a Windows
 // program's reading of its command line, also a folder that ends in "\"
