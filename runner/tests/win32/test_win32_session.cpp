@@ -45,6 +45,14 @@ class RecordingPower : public runner::Power {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The clock time a row's report line starts with ("ＰＧＭ2: 10:01:02 に起動し…"), in seconds.
+int ClockSeconds(const std::string& line) {
+  const size_t at = line.find(": ");
+  if (at == std::string::npos || line.size() < at + 10) return -1;
+  return std::stoi(line.substr(at + 2, 2)) * 3600 + std::stoi(line.substr(at + 5, 2)) * 60 +
+         std::stoi(line.substr(at + 8, 2));
+}
+
 class Win32SessionTest : public runner_test::TempDirTest {
  protected:
   void SetUp() override {
@@ -148,13 +156,15 @@ TEST_F(Win32SessionTest, RowsKeepTheirDelaysAndGoOnAfterAMissingProgram) {
   SetRow(4, "C:\\nonexistent\\missing.exe", "");
   SetRow(5, kProbe, R"(row5 "two words")");     // after row 4, which failed
   // A minute is 500 ms here, well above the start-up time of a program under Wine.
-  constexpr long long kMinuteNs = 500'000'000;
   ASSERT_EQ(Run(120.0), runner::kExitRowFailed);
   const auto *r1e = Find(log, "end", "row1"), *r2s = Find(log, "start", "row2"), *r2e = Find(log, "end", "row2");
   const auto *r3s = Find(log, "start", "row3"), *r3e = Find(log, "end", "row3"), *r5s = Find(log, "start", "row5");
   ASSERT_TRUE(r1e && r2s && r2e && r3s && r3e && r5s) << runner_test::ReadWhole(log_);
   EXPECT_GE(r2s->ns, r1e->ns) << "row 2 waits for row 1 to end";
-  EXPECT_GE(r3s->ns - r2s->ns, kMinuteNs * 8 / 10) << "row 3 keeps its delay of one minute";
+  // The delay is counted on the runner's clock from its own start of row 2
+  // (a program's first instruction comes a varying time later under Wine).
+  ASSERT_GE(report.size(), 5u);
+  EXPECT_GE(ClockSeconds(report[4]) - ClockSeconds(report[3]), 60) << report[3] << "\n" << report[4];
   EXPECT_LT(r3s->ns, r2e->ns) << "row 3 does not wait for row 2 to end";
   EXPECT_GE(r5s->ns, r3e->ns) << "row 5 follows row 4, which followed row 3";
   EXPECT_EQ(r5s->args, (std::vector<std::string>{"row5", "two words"}));
