@@ -77,3 +77,6 @@ endif()
 
 # The runner vornakx.exe, beside the editor, with its tests.
 add_subdirectory(runner)
+
+# The installer (scripts/package-windows) and its test under Wine.
+add_subdirectory(packaging/windows)
