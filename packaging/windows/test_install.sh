@@ -40,9 +40,10 @@ inspect_all() {
 }
 
 # One install and uninstall. $1: the folder given to the installer ("" for
-# its default); $2: "new" or "existing" data folder.
+# its default); $2: "new" or "existing" data folder; $3: the folder of the
+# runner that the start at login names ("" for this installation's).
 check() {
-  local dir_win=$1 existing=$2 line dir said
+  local dir_win=$1 existing=$2 run_dir=$3 line dir said
   # /D= must stand last and unquoted, spaces and all: cmd passes the line as written.
   line="$(LC_ALL=ja_JP.UTF-8 winepath -w "$setup") /S"
   [[ -n $dir_win ]] && line+=" /D=$dir_win" || dir_win="$local_app\\Programs\\schedule-editor"
@@ -71,10 +72,11 @@ check() {
   expect_eq "UninstallString" "${got[6]-}" "\"$dir_win\\uninstall.exe\""
   expect_eq "DisplayIcon" "${got[7]-}" "$dir_win\\schedule-editor.exe,0"
 
-  # The user's work: settings files, and this runner registered to start at login.
+  # The user's work: settings files, and a runner registered to start at login.
   printf 'saved\r\n' >"$data/hozondt1.dat"
   printf 'registered\r\n' >"$data/kidodata.dat"
-  w reg add "HKCU\\$run_key" /v vornakx /d "\"$dir_win\\vornakx.exe\" --dir \"$data_win\"" /f >/dev/null
+  local run_line="\"${run_dir:-$dir_win}\\vornakx.exe\" --dir \"$data_win\""
+  w reg add "HKCU\\$run_key" /v vornakx /d "$run_line" /f >/dev/null
 
   echo "--- uninstall from $dir_win"
   w "$dir_win\\uninstall.exe" /S
@@ -87,15 +89,17 @@ check() {
   [[ ! -e $shortcut ]] || fail "the shortcut is still there"
   mapfile -t got < <(inspect_all)
   expect_eq "the uninstall entry after uninstall" "${got[3]-}" "-"
-  expect_eq "the start at login after uninstall" "${got[8]-}" "-"
+  # Only this installation's runner is taken out of the start at login.
+  expect_eq "the start at login after uninstall" "${got[8]-}" "$([[ -n $run_dir ]] && echo "$run_line" || echo -)"
+  w reg delete "HKCU\\$run_key" /v vornakx /f >/dev/null
   expect_eq "hozondt1.dat after uninstall" "$(cat "$data/hozondt1.dat" 2>&1)" $'saved\r'
   expect_eq "kidodata.dat after uninstall" "$(cat "$data/kidodata.dat" 2>&1)" $'registered\r'
   [[ $existing == existing ]] &&
     expect_eq "hozondt5.dat after install and uninstall" "$(cat "$data/hozondt5.dat" 2>&1)" $'earlier\r'
 }
 
-check "" new
-check "C:\\アプリ 2\\schedule-editor" existing
+check "" new ""
+check "C:\\アプリ 2\\schedule-editor" existing "D:\\other"
 
 if ((failures)); then
   echo "$failures failure(s)"
