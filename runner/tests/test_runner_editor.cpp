@@ -38,22 +38,27 @@ class EditorWithRunner : public ProgramTest {
     ::unsetenv("RUNNER_PROBE_LOG");
   }
   // Confirms a test run with `answer` and ticks until the report is shown.
+  // The ticks wait for the runner's report rather than passing at a set
+  // pace: the editor's poll gives up after a number of ticks, and a busy
+  // machine may take longer than that many ticks to start the runner.
   std::vector<std::string> TestRun(platform::ModalResult answer) {
     fake.answers.push_back(answer);
     main().test_Btn.Click();
-    for (int i = 0; i < 100 && main().PollActive; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      main().Timer1.Tick();
+    const std::string report = dir.path() + "/errormsg.txt";
+    for (int i = 0; i < 1200 && !std::filesystem::exists(report); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    for (int i = 0; i < 3 && main().PollActive; ++i) main().Timer1.Tick();
     if (fake.dialogs.size() != 2) return {};
     std::vector<std::string> shown;
     for (const auto& l : SplitLines(fake.dialogs[1].text)) shown.push_back(ui::ToUtf8(l));
     return shown;
   }
 
-  // Waits (bounded) until no runner holds the directory's lock.
+  // Waits (bounded, generously for a loaded machine) until no runner holds
+  // the directory's lock.
   bool WaitUntilNoRunner() {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 1200; ++i) {
       const int fd = ::open((dir.path() + "/vornakx.lock").c_str(), O_RDWR | O_CLOEXEC);
       if (fd < 0) return false;
       const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
