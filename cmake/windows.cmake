@@ -80,3 +80,13 @@ add_subdirectory(runner)
 
 # The installer (scripts/package-windows) and its test under Wine.
 add_subdirectory(packaging/windows)
+
+# The runner's start benchmark, built on demand by scripts/bench-windows: it
+# prints figures and is no test.
+if(TARGET vornakx AND TARGET runner_probe)
+  add_executable(bench_runner_start_win32 EXCLUDE_FROM_ALL bench/win32/bench_runner_start_win32.cpp)
+  target_link_options(bench_runner_start_win32 PRIVATE -municode)
+  target_compile_definitions(bench_runner_start_win32 PRIVATE VORNAKX_EXE="Z:$<TARGET_FILE:vornakx>"
+                                                              RUNNER_PROBE="Z:$<TARGET_FILE:runner_probe>")
+  add_dependencies(bench_runner_start_win32 vornakx runner_probe)
+endif()
