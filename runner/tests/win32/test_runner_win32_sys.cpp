@@ -1,6 +1,7 @@
 // The runner's Windows services that reach beyond its folder: the login
-// entry in the registry (under a key of the test's own, never the real Run
-// key), --dir, and the power-off's steps through the seam (no test powers
+// entry in the registry (under a key of the test's own, and through
+// vornakx.exe under the Run key of the test prefix, put back afterwards),
+// --dir, and the power-off's steps through the seam (no test powers
 // anything off).
 #include <windows.h>
 #include <shellapi.h>
@@ -11,10 +12,12 @@
 #include <vector>
 
 #include "runner/autostart.h"
+#include "runner/session.h"
 #include "runner/system.h"
 #include "runner/win32/autostart_win32.h"
 #include "runner/win32/power_win32.h"
 #include "runner/win32/win_text.h"
+#include "win32_test_support.h"
 
 namespace {
 
@@ -212,6 +215,98 @@ TEST(WindowsPower, ARefusalIsToldWithTheSystemsText) {
 TEST(WindowsPower, TheRealPrivilegeStepSucceeds) {
   runner::win32::SystemShutdownCalls calls;
   EXPECT_EQ(calls.EnableShutdownPrivilege(), 0u);
+}
+
+// vornakx.exe itself, with the Run key of the test prefix: the value that
+// was there before is put back at the end.
+class VornakxSystemTest : public runner_test::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    had_ = ReadRun(saved_);
+  }
+  void TearDown() override {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, runner::win32::kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                        nullptr) == ERROR_SUCCESS) {
+      if (had_) {
+        RegSetValueExW(key, runner::win32::kRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(saved_.c_str()),
+                       static_cast<DWORD>((saved_.size() + 1) * sizeof(wchar_t)));
+      } else {
+        RegDeleteValueW(key, runner::win32::kRunValue);
+      }
+      RegCloseKey(key);
+    }
+    TempDirTest::TearDown();
+  }
+  static bool ReadRun(std::wstring& data) {
+    DWORD bytes = 0;
+    const DWORD flags = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND;
+    if (RegGetValueW(HKEY_CURRENT_USER, runner::win32::kRunKey, runner::win32::kRunValue, flags, nullptr, nullptr,
+                     &bytes) != ERROR_SUCCESS) {
+      return false;
+    }
+    data.assign(bytes / sizeof(wchar_t) + 1, L'\0');
+    bytes = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+    RegGetValueW(HKEY_CURRENT_USER, runner::win32::kRunKey, runner::win32::kRunValue, flags, nullptr, data.data(),
+                 &bytes);
+    data.resize(wcsnlen(data.c_str(), data.size()));
+    return true;
+  }
+  runner_test::Finished Vornakx(const std::string& args) {
+    runner_test::Started s =
+        runner_test::StartProgram("\"" + kVornakx + "\" " + args, Path(".out"), Path(".err"));
+    return runner_test::Finish(s);
+  }
+  std::string Folder(const std::string& name) {
+    const std::string path = Path(name);
+    EXPECT_TRUE(CreateDirectoryW(Wide(path).c_str(), nullptr)) << path;
+    return path;
+  }
+
+  const std::string kVornakx = runner_test::WinPath(VORNAKX_EXE);
+  bool had_ = false;
+  std::wstring saved_;
+};
+
+TEST_F(VornakxSystemTest, RegistersItselfForTheFolderOfDirAndRemoves) {
+  const std::string folder = Folder("ログイン 作業");
+  runner_test::Finished r = Vornakx("--install-autostart --dir " + runner::QuoteWindowsArg(folder));
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(Has(r.out, "ログイン時に " + folder + " で vornakx を起動するよう登録しました")) << r.out;
+  std::wstring data;
+  ASSERT_TRUE(ReadRun(data));
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(data.c_str(), &argc);
+  ASSERT_EQ(argc, 3) << Utf8(data);
+  EXPECT_EQ(Utf8(argv[0]), kVornakx);
+  EXPECT_EQ(Utf8(argv[1]), "--dir");
+  EXPECT_EQ(Utf8(argv[2]), folder);
+  LocalFree(argv);
+
+  r = Vornakx("--remove-autostart");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(Has(r.out, "自動起動の登録を取り消しました")) << r.out;
+  EXPECT_FALSE(ReadRun(data));
+  r = Vornakx("--remove-autostart");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(Has(r.out, "自動起動は登録されていません")) << r.out;
+}
+
+// --dir: the settings of that folder, from another current folder; a
+// folder that cannot be entered is status 6 and writes nothing.
+TEST_F(VornakxSystemTest, WorksInTheFolderOfDir) {
+  const std::string folder = Folder("作業 表示");
+  WriteSettings(runner_test::FreshLines());
+  ASSERT_TRUE(MoveFileW(Wide(Path("kidodata.dat")).c_str(), Wide(folder + "\\kidodata.dat").c_str()));
+  runner_test::Finished r = Vornakx("--dir " + runner::QuoteWindowsArg(folder) + " --explain --at \"2026-12-15 10:00\"");
+  EXPECT_EQ(r.status, runner::kExitOk) << r.out << r.err;
+  r = Vornakx("--explain --at \"2026-12-15 10:00\"");
+  EXPECT_EQ(r.status, runner::kExitBadSettings) << "no settings in the current folder";
+  r = Vornakx("--dir " + runner::QuoteWindowsArg(folder + "\\ない"));
+  EXPECT_EQ(r.status, runner::kExitNotDone);
+  EXPECT_TRUE(Has(r.err, "vornakx: 作業フォルダ " + folder + "\\ない に移れません（")) << r.err;
+  EXPECT_FALSE(Exists("errormsg.txt"));
 }
 
 }  // namespace
