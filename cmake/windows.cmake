@@ -90,3 +90,13 @@ if(TARGET vornakx AND TARGET runner_probe)
                                                               RUNNER_PROBE="Z:$<TARGET_FILE:runner_probe>")
   add_dependencies(bench_runner_start_win32 vornakx runner_probe)
 endif()
+
+include(tools/windows.cmake)
+if(SE_TESTS)
+  # The renderer at 150 % scaling, in the build's prefix at 144 DPI.
+  foreach(name ui_test_fit ui_test_renderer)
+    add_test(NAME win_${name}_144dpi COMMAND ${name})
+    set_tests_properties(win_${name}_144dpi PROPERTIES
+      ENVIRONMENT "SE_WINE_PREFIX=${CMAKE_BINARY_DIR}/wine-144dpi;SE_EXPECT_DPI=144")
+  endforeach()
+endif()

@@ -51,6 +51,20 @@ namespace {
 
 bool IsContainer(ui::Kind k) { return k == ui::Kind::GroupBox || k == ui::Kind::PageControl || k == ui::Kind::TabSheet; }
 
+// The colour behind a control: a tab page's inside a page, else the form's.
+int BackgroundColour(const ui::Control& c) {
+  for (const ui::Control* p = c.parent(); p; p = p->parent()) {
+    if (p->kind() == ui::Kind::TabSheet) return COLOR_WINDOW;
+  }
+  return COLOR_BTNFACE;
+}
+
+// Controls that grow to their text, so that nothing is cut (the form's
+// places were made for "ＭＳ Ｐゴシック", whose replacement may run wider).
+bool GrowsToText(ui::Kind k) {
+  return k == ui::Kind::Label || k == ui::Kind::CheckBox || k == ui::Kind::RadioButton;
+}
+
 ui::MouseButton ButtonOf(UINT msg) {
   switch (msg) {
     case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_RBUTTONDBLCLK: return ui::MouseButton::Right;
@@ -293,9 +307,6 @@ HWND Renderer::Create(ui::Control& control, FormView& view) {
       item.pszText = text.data();
       SendMessageW(h, TCM_INSERTITEMW, i++, reinterpret_cast<LPARAM>(&item));
     }
-  } else if (control.kind() == ui::Kind::Edit) {
-    // Narrow fields (a time in 40 pixels) keep their whole text.
-    SendMessageW(h, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(1, 1));
   } else if (control.kind() == ui::Kind::UpDown) {
     SendMessageW(h, UDM_SETRANGE32, 0, 1000);
     SendMessageW(h, UDM_SETPOS32, 0, 500);
@@ -381,14 +392,18 @@ void Renderer::ApplyTabOrder(FormView& view) {
     if (!c->parent()) top.push_back(c);
   }
   visit(top);
+  // Frames under everything they hold: group boxes next, the tab control
+  // at the bottom (it would cover a group box on its page).
+  for (ui::Control* c : view.form->controls()) {
+    if (c->kind() == ui::Kind::GroupBox && view.handles.count(c)) chain.push_back(view.handles.at(c));
+  }
+  for (ui::Control* c : view.form->controls()) {
+    if (c->kind() == ui::Kind::PageControl && view.handles.count(c)) chain.push_back(view.handles.at(c));
+  }
   HWND after = HWND_TOP;
   for (HWND h : chain) {
     SetWindowPos(h, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     after = h;
-  }
-  // Frames under everything they hold.
-  for (auto& [c, h] : view.handles) {
-    if (IsContainer(c->kind())) SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
 }
 
@@ -410,7 +425,13 @@ void Renderer::Sync(ui::Control& control) {
   const bool was = syncing_;
   syncing_ = true;
 
-  SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(control, view)), FALSE);
+  HFONT font = FontFor(control, view);
+  if (reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)) != font) {
+    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    // Narrow fields (a time in 40 pixels) keep their whole text: the sunken
+    // edge's own inner pixel is the only margin (a new font resets them).
+    if (control.kind() == ui::Kind::Edit) SendMessageW(h, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+  }
   const std::wstring caption = Wide(control.caption());
   switch (control.kind()) {
     case ui::Kind::Button:
@@ -473,7 +494,12 @@ void Renderer::Sync(ui::Control& control) {
       break;
   }
 
-  const RECT r = PlaceOf(control, view);
+  RECT r = PlaceOf(control, view);
+  if (GrowsToText(control.kind())) {
+    const SIZE need = TextRoom(h, control, view);
+    r.right = std::max<LONG>(r.right, r.left + need.cx);
+    if (control.kind() == ui::Kind::Label) r.bottom = std::max<LONG>(r.bottom, r.top + need.cy);
+  }
   RECT now{};
   GetWindowRect(h, &now);
   MapWindowPoints(HWND_DESKTOP, view.hwnd, reinterpret_cast<POINT*>(&now), 2);
@@ -505,6 +531,23 @@ void Renderer::Sync(ui::Control& control) {
     return;
   }
   syncing_ = was;
+}
+
+// The size a label, check box or radio button needs for its whole text.
+SIZE Renderer::TextRoom(HWND h, const ui::Control& control, FormView& view) {
+  const std::wstring text = Wide(control.caption());
+  HDC dc = GetDC(h);
+  HGDIOBJ old = SelectObject(dc, FontFor(control, view));
+  RECT r{0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_NOPREFIX);
+  SelectObject(dc, old);
+  ReleaseDC(h, dc);
+  SIZE need{r.right, r.bottom};
+  if (control.kind() != ui::Kind::Label) {
+    // The box or circle and the gap before the text.
+    need.cx += static_cast<LONG>(19 * view.scale + 0.5);
+  }
+  return need;
 }
 
 void Renderer::SyncChooser(ui::Control& control) {
@@ -576,11 +619,10 @@ void Renderer::SyncChooser(ui::Control& control) {
         if (it != st.items.end()) SendMessageW(h, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(it->second));
       }
       auto sel = st.items.find(model.selected());
-      if (sel != st.items.end()) {
-        SendMessageW(h, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(sel->second));
-        SendMessageW(h, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(sel->second));
-      }
+      if (sel != st.items.end()) SendMessageW(h, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(sel->second));
       SendMessageW(h, WM_SETREDRAW, TRUE, 0);
+      // Scrolled to the selected folder once the tree draws again.
+      if (sel != st.items.end()) SendMessageW(h, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(sel->second));
       InvalidateRect(h, nullptr, TRUE);
       break;
     }
@@ -707,15 +749,8 @@ LRESULT Renderer::OnMessage(FormView& view, HWND hwnd, UINT msg, WPARAM wp, LPAR
     case WM_CTLCOLORBTN: {
       // Labels and boxes on a tab page take the page's colour, the others the form's.
       auto it = view.controls.find(reinterpret_cast<HWND>(lp));
-      bool on_page = false;
-      if (it != view.controls.end()) {
-        for (const ui::Control* p = it->second->parent(); p; p = p->parent()) {
-          on_page = on_page || p->kind() == ui::Kind::TabSheet;
-        }
-        // A read-only edit keeps the system's look.
-        if (it->second->kind() == ui::Kind::Edit) break;
-      }
-      const int colour = on_page ? COLOR_WINDOW : COLOR_BTNFACE;
+      if (it != view.controls.end() && it->second->kind() == ui::Kind::Edit) break;  // a read-only edit's own look
+      const int colour = it != view.controls.end() ? BackgroundColour(*it->second) : COLOR_BTNFACE;
       SetBkColor(reinterpret_cast<HDC>(wp), GetSysColor(colour));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(colour));
     }
@@ -858,6 +893,24 @@ LRESULT Renderer::OnControlMessage(ui::Control& c, HWND hwnd, UINT msg, WPARAM w
   if (vit == views_.end()) return 0;
   FormView& view = *vit->second;
   switch (c.kind()) {
+    case ui::Kind::GroupBox:
+      if (msg == WM_ERASEBKGND) {
+        handled = true;
+        return 1;
+      }
+      if (msg == WM_PAINT && !wp) {
+        // Its inside first (the controls under it leave it to it), then the frame.
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT rc{};
+        GetClientRect(hwnd, &rc);
+        FillRect(dc, &rc, GetSysColorBrush(BackgroundColour(c)));
+        DefSubclassProc(hwnd, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+        EndPaint(hwnd, &ps);
+        handled = true;
+        return 0;
+      }
+      return 0;
     case ui::Kind::CheckBox:
     case ui::Kind::RadioButton: {
       auto& t = static_cast<ui::ToggleControl&>(c);

@@ -57,6 +57,7 @@ class Renderer {
   RECT PlaceOf(const ui::Control& control, const FormView& view) const;
   bool ShownOnScreen(const ui::Control& control) const;
   HFONT FontFor(const ui::Control& control, FormView& view);
+  SIZE TextRoom(HWND h, const ui::Control& control, FormView& view);
   void Enter(const std::function<void()>& gesture);
 
   static LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);

@@ -18,9 +18,12 @@ double ScaleOf(HWND hwnd) {
 }
 
 HFONT CreateUiFont(const std::string& face, int pixel_height, double scale) {
-  // A negative height asks for the character height, as the form's pixel
-  // size means; quality left to the system (ClearType where it is on).
-  return CreateFontW(-static_cast<int>(pixel_height * scale + 0.5), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+  // The form's pixel size is the font's cell height. For "ＭＳ Ｐゴシック" that
+  // is also its character height (it has no internal leading); a
+  // replacement with leading (IPA P Gothic) then keeps the same line
+  // height and width, and the fields sized for the original keep their
+  // whole text. Quality left to the system (ClearType where it is on).
+  return CreateFontW(static_cast<int>(pixel_height * scale + 0.5), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                      SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                      DEFAULT_PITCH | FF_DONTCARE, Wide(face).c_str());
 }
