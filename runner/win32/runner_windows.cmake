@@ -36,7 +36,7 @@ if(SE_TESTS)
   set(VORNAKX_LINUX_ONLY_TESTS
     "test_runner_session|it starts its POSIX probe and sends signals (tests/win32/test_win32_session.cpp runs the session on Windows)"
     "test_runner_binary|it forks and signals the Linux runner and reads its XDG autostart (tests/win32/test_win32_runner.cpp runs vornakx.exe)"
-    "test_runner_editor|it runs the Qt editor with the Linux runner")
+    "test_runner_editor|it runs the editor with the Linux runner (tests/win32/test_win32_editor_run.cpp runs it with vornakx.exe)")
   foreach(entry ${VORNAKX_LINUX_ONLY_TESTS})
     string(REPLACE "|" ";" parts "${entry}")
     list(GET parts 0 name)
