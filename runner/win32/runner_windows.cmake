@@ -4,7 +4,8 @@
 file(GLOB VORNAKX_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/win32/*.cpp)
 list(FILTER VORNAKX_SOURCES EXCLUDE REGEX "/(main|main_win32|qt_[^/]*)\\.cpp$")
 add_library(vornakx_core STATIC ${VORNAKX_SOURCES})
-target_link_libraries(vornakx_core PUBLIC se_core user32 advapi32)
+# se_win32: the editor's font and DPI helpers for the countdown and waiting windows.
+target_link_libraries(vornakx_core PUBLIC se_core se_win32 user32 advapi32)
 target_compile_definitions(vornakx_core PRIVATE SE_VERSION="${PROJECT_VERSION}")
 
 # The GUI subsystem, so that no console window flashes at login; the text
@@ -46,6 +47,8 @@ if(SE_TESTS)
       "#include <gtest/gtest.h>\nTEST(${name}, OnlyOnLinux) { GTEST_SKIP() << \"${reason}\"; }\n")
     list(APPEND VORNAKX_TESTS ${CMAKE_BINARY_DIR}/linux_only/${name}.cpp)
   endforeach()
+  # The countdown and waiting windows, driven by real messages.
+  list(APPEND VORNAKX_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/win32/ui_test_runner_windows.cpp)
   foreach(src ${VORNAKX_TESTS})
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})
