@@ -23,6 +23,7 @@
 #include "runner/session.h"
 #include "runner/system.h"
 #include "runner/win32/wake.h"
+#include "runner/win32/windows_win32.h"
 #include "runner/win32/win_text.h"
 
 namespace runner {
@@ -130,11 +131,12 @@ int Main(int argc, char** argv, Power& power) {
   }
   win32::InterruptScope scope;
   win32::Win32Interrupts interrupts;
-  // The native countdown and waiting windows come later; until then the
-  // same waits without a window (vornakx --cancel cancels them).
-  HeadlessCountdown headless(clock, interrupts, [&files] { files.Beep(); });
-  HeadlessWaiting unseen(clock);
-  Services services{files, clock, headless, power, interrupts, &unseen};
+  // The countdown and the waiting window as native windows: a login
+  // session has a desktop to show them on (where none can be made, they
+  // count the same without one; vornakx --cancel cancels them).
+  win32::NativeCountdown countdown(clock, interrupts, [&files] { files.Beep(); });
+  win32::NativeWaiting waiting(clock, interrupts);
+  Services services{files, clock, countdown, power, interrupts, &waiting};
   return RunSession(services);
 }
 

@@ -9,6 +9,7 @@
 
 #include "runner/cli.h"
 #include "runner/session.h"
+#include "runner/win32/windows_win32.h"
 #include "win32_test_support.h"
 
 namespace {
@@ -160,6 +161,55 @@ TEST_F(WaitingRunnerTest, CancelInAnotherFolderDoesNotReachIt) {
   EXPECT_EQ(WaitForSingleObject(first.process, 300), static_cast<DWORD>(WAIT_TIMEOUT)) << "still waiting";
   EXPECT_EQ(Run(kVornakx, "--cancel").status, runner::kExitOk);
   EXPECT_EQ(runner_test::Finish(first).status, runner::kExitOk);
+}
+
+// The runner's own windows answer for the run: 今すぐ起動 in the countdown
+// starts the program long before its 30 seconds, and 中止 in the waiting
+// window of a timer start cancels the run; the waiting window minimises
+// itself a few seconds after it appeared (line 40 "true", line 45 "false").
+TEST_F(Win32RunnerTest, CountdownAndWaitingWindowsAnswerForTheRun) {
+  SetEnvironmentVariableW(L"RUNNER_PROBE_LOG", runner::win32::Wide(Path("probe.log")).c_str());
+  auto lines = runner_test::FreshLines();
+  Line(lines, 15) = "30";
+  Line(lines, 16) = kProbe;
+  Line(lines, 21) = "windowed";
+  WriteSettings(lines);
+  WriteText("tstjikko.dat", "");
+  const auto t0 = std::chrono::steady_clock::now();
+  runner_test::Started counting = Start(kVornakx, "", "count");
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    window = FindWindowW(runner::win32::kCountdownClass, nullptr);
+    return window && IsWindowVisible(window);
+  }));
+  SendMessageW(GetDlgItem(window, runner::win32::kIdStartNow), BM_CLICK, 0, 0);
+  const auto counted = runner_test::Finish(counting);
+  EXPECT_EQ(counted.status, runner::kExitOk) << counted.err;
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(25));
+  EXPECT_NE(Find(runner_test::ReadProbeLog(Path("probe.log")), "start", "windowed"), nullptr);
+
+  const std::time_t now = std::time(nullptr);
+  const std::tm local = *std::localtime(&now);
+  if (local.tm_hour == 23 && local.tm_min >= 55) GTEST_SKIP() << "a timer start later today needs a few minutes";
+  DeleteFileW(runner::win32::Wide(Path("probe.log")).c_str());
+  Line(lines, 10) = "false";
+  Line(lines, 13) = "23:59";
+  WriteSettings(lines);
+  runner_test::Started waiting = Start(kVornakx, "", "wait");
+  window = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    window = FindWindowW(runner::win32::kWaitingClass, nullptr);
+    return window && IsWindowVisible(window);
+  }));
+  EXPECT_TRUE(WaitFor([&] { return IsIconic(window) != FALSE; }));
+  EXPECT_TRUE(ReportHas("待機画面: 表示して 3 秒後に最小化（40 行目「自動最小化する」）"));
+  ShowWindow(window, SW_RESTORE);
+  SendMessageW(GetDlgItem(window, runner::win32::kIdCancel), BM_CLICK, 0, 0);
+  const auto waited = runner_test::Finish(waiting);
+  SetEnvironmentVariableW(L"RUNNER_PROBE_LOG", nullptr);
+  EXPECT_EQ(waited.status, runner::kExitOk) << waited.err;
+  EXPECT_TRUE(ReportHas("待機画面の［中止］で取り消されました")) << ReportLines().at(0);
+  EXPECT_FALSE(Exists("probe.log"));
 }
 
 }  // namespace
