@@ -61,3 +61,9 @@ if(SE_TESTS)
     add_test(NAME win_${name} COMMAND ${name} --gtest_brief=0)
   endforeach()
 endif()
+
+# Pictures of the countdown and the waiting window under Wine (scripts/screenshots).
+add_executable(se_runner_screenshots ${CMAKE_SOURCE_DIR}/tools/runner_screenshots_win32.cpp)
+target_link_libraries(se_runner_screenshots PRIVATE vornakx_core windowscodecs ole32)
+target_link_options(se_runner_screenshots PRIVATE -municode)
+set_target_properties(se_runner_screenshots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
