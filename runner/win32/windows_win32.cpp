@@ -56,6 +56,21 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
+// Sharp at any scaling: the runner declares itself per-monitor DPI aware
+// before its first window (it has no manifest saying so), and each window
+// lays itself out for its DPI.
+void DeclareDpiAware() {
+  static const bool done = [] {
+    using SetContextFn = BOOL(WINAPI*)(HANDLE);
+    auto set_context = reinterpret_cast<SetContextFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
+    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2; refused harmlessly when already set.
+    if (set_context) set_context(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)));
+    return true;
+  }();
+  (void)done;
+}
+
 void Register(const wchar_t* cls) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
@@ -76,6 +91,7 @@ class Window {
  public:
   Window(const wchar_t* cls, const std::wstring& title, DWORD style, DWORD ex_style, int width, int height,
          const std::vector<Control>& controls, int default_id) {
+    DeclareDpiAware();
     Register(cls);
     state_.default_id = default_id;
     hwnd_ = CreateWindowExW(ex_style, cls, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr,
