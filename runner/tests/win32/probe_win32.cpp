@@ -4,7 +4,9 @@
 //   start <monotonic ns> <current folder> <arg1>\x1f<arg2>... <argv[0]> <command line>
 //   end <monotonic ns> ...
 // The arguments are split by CommandLineToArgvW, as a program reads them.
-// An argument "sleep=N" makes it run N ms, "exit=N" sets its exit status.
+// An argument "sleep=N" makes it run N ms, "exit=N" sets its exit status;
+// an argument "show" adds a record "show=N" with the show command its
+// starter asked for (-1 when none).
 #include <windows.h>
 #include <shellapi.h>
 
@@ -57,6 +59,13 @@ int wmain() {
   Record("start", start, argc, argv);
   int sleep_ms = 0, status = 0;
   for (int i = 1; i < argc; ++i) {
+    if (wcscmp(argv[i], L"show") == 0) {
+      STARTUPINFOW si{};
+      si.cb = sizeof si;
+      GetStartupInfoW(&si);
+      const int show = (si.dwFlags & STARTF_USESHOWWINDOW) ? si.wShowWindow : -1;
+      Record(("show=" + std::to_string(show)).c_str(), start, argc, argv);
+    }
     if (wcsncmp(argv[i], L"sleep=", 6) == 0) sleep_ms = _wtoi(argv[i] + 6);
     if (wcsncmp(argv[i], L"exit=", 5) == 0) status = _wtoi(argv[i] + 5);
   }

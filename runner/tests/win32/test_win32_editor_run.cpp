@@ -133,6 +133,34 @@ TEST(EditorTestRunCopy, DISABLED_BothAnswersInTheCaseFolder) {
   EXPECT_EQ(GetFileAttributesW(runner::win32::Wide(probe_log).c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// The platform's launch asks the system for the show command the editor
+// names: the runner is started hidden.
+TEST(EditorLaunch, StartsAProgramWithTheShowCommandAsked) {
+  testing_support::TempDir dir;
+  const std::string log_name = dir.path() + "\\probe.log";
+  SetEnvironmentVariableW(L"RUNNER_PROBE_LOG", runner::win32::Wide(log_name).c_str());
+  const struct {
+    platform::ShowCommand show;
+    const char* tag;
+    const char* recorded;
+  } cases[] = {{platform::ShowCommand::Hidden, "hidden", "show=0"},  // SW_HIDE
+               {platform::ShowCommand::Normal, "normal", "show=1"}};  // SW_SHOWNORMAL
+  testing_support::FakePlatform os;
+  os.really_launch = true;
+  for (const auto& c : cases) {
+    os.ShellOpen(kProbe, std::string(c.tag) + " show", "", c.show);
+    std::string recorded;
+    WaitFor([&] {
+      for (const auto& r : runner_test::ReadProbeLog(log_name)) {
+        if (r.event.rfind("show=", 0) == 0 && r.args.at(0) == c.tag) recorded = r.event;
+      }
+      return !recorded.empty();
+    });
+    EXPECT_EQ(recorded, c.recorded) << c.tag << ": " << runner_test::ReadWhole(log_name);
+  }
+  SetEnvironmentVariableW(L"RUNNER_PROBE_LOG", nullptr);
+}
+
 struct FolderCase {
   const char* name;
   const char* program_folder;  // where the editor and vornakx.exe lie
