@@ -180,6 +180,25 @@ std::wstring HhMmSs(int64_t ms) {
   return buf;
 }
 
+// Windows gives the first ShowWindow of a process the show command of its
+// starter. The editor starts the runner hidden for a test run, which would
+// keep the first countdown or waiting window from ever appearing: that
+// first call is spent on a window of no use.
+void SpendHiddenStartCommand() {
+  static bool spent = false;
+  if (spent) return;
+  spent = true;
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  GetStartupInfoW(&si);
+  if (!(si.dwFlags & STARTF_USESHOWWINDOW) || si.wShowWindow != SW_HIDE) return;
+  HWND spare = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  if (!spare) return;
+  ShowWindow(spare, SW_SHOWDEFAULT);
+  DestroyWindow(spare);
+}
+
 }  // namespace
 
 CountdownAnswer NativeCountdown::Run(const CountdownRequest& request) {
@@ -196,6 +215,7 @@ CountdownAnswer NativeCountdown::Run(const CountdownRequest& request) {
   Window window(kCountdownClass, W(request.title), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, WS_EX_TOPMOST, 340, 134,
                 controls, request.shutdown ? kIdCancel : kIdStartNow);
   if (window.hwnd()) {
+    SpendHiddenStartCommand();
     ShowWindow(window.hwnd(), SW_SHOWNORMAL);
     SetForegroundWindow(window.hwnd());
   }
@@ -243,6 +263,7 @@ WaitAnswer NativeWaiting::Wait(const WaitRequest& request) {
   Window window(kWaitingClass, W(ww::kTitle), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 280, 134,
                 controls, 0);
   if (window.hwnd()) {
+    SpendHiddenStartCommand();
     ShowWindow(window.hwnd(), request.show == WaitShow::MinimisedFromStart ? SW_SHOWMINNOACTIVE : SW_SHOWNORMAL);
   }
   bool minimised_once = false;
