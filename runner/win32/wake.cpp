@@ -18,7 +18,8 @@ HANDLE g_cancel_event = nullptr;
 // Set when the run is over, so that a handler of the end of the session
 // lets the system go on only after the final report is written.
 HANDLE g_done = nullptr;
-HWND g_session_window = nullptr;
+// Set when the run is over: the session window's thread ends.
+HANDLE g_session_quit = nullptr;
 std::thread g_session_thread;
 
 struct Watched {
@@ -63,19 +64,27 @@ LRESULT CALLBACK SessionWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-void SessionThread(HANDLE ready) {
+// Creating a window loads the display driver, which takes longer than
+// starting a program under some systems: it happens here, beside the run,
+// which never waits for it.
+void SessionThread() {
   WNDCLASSW wc{};
   wc.lpfnWndProc = SessionWindowProc;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = L"vornakx_session";
   RegisterClassW(&wc);
-  g_session_window = CreateWindowExW(0, wc.lpszClassName, L"vornakx", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                     wc.hInstance, nullptr);
-  SetEvent(ready);
-  if (!g_session_window) return;
-  MSG m;
-  while (GetMessageW(&m, nullptr, 0, 0) > 0) DispatchMessageW(&m);
-  DestroyWindow(g_session_window);
+  const HWND window = CreateWindowExW(0, wc.lpszClassName, L"vornakx", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                      wc.hInstance, nullptr);
+  if (!window) return;
+  // Messages until the run is over (also when it was over before the
+  // window was there).
+  for (;;) {
+    const DWORD r = MsgWaitForMultipleObjects(1, &g_session_quit, FALSE, INFINITE, QS_ALLINPUT);
+    if (r != WAIT_OBJECT_0 + 1) break;
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  }
+  DestroyWindow(window);
 }
 
 uint64_t Fnv1a(const std::wstring& text) {
@@ -99,20 +108,16 @@ InterruptScope::InterruptScope() {
   g_done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   g_cancel_event = CreateEventW(nullptr, FALSE, FALSE, CancelEventName().c_str());
   SetConsoleCtrlHandler(OnCtrl, TRUE);
-  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  g_session_thread = std::thread(SessionThread, ready);
-  WaitForSingleObject(ready, INFINITE);
-  CloseHandle(ready);
+  g_session_quit = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  g_session_thread = std::thread(SessionThread);
 }
 
 InterruptScope::~InterruptScope() {
   SetEvent(g_done);
-  if (g_session_thread.joinable()) {
-    // Without its window the thread has ended by itself.
-    if (g_session_window) PostMessageW(g_session_window, WM_QUIT, 0, 0);
-    g_session_thread.join();
-  }
-  g_session_window = nullptr;
+  SetEvent(g_session_quit);
+  if (g_session_thread.joinable()) g_session_thread.join();
+  CloseHandle(g_session_quit);
+  g_session_quit = nullptr;
   SetConsoleCtrlHandler(OnCtrl, FALSE);
   if (g_cancel_event) CloseHandle(g_cancel_event);
   g_cancel_event = nullptr;
