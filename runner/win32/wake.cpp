@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "runner/win32/windows_win32.h"
+
 namespace runner::win32 {
 namespace {
 
@@ -73,6 +75,9 @@ void SessionThread() {
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = L"vornakx_session";
   RegisterClassW(&wc);
+  // The first window of the process: the DPI awareness the runner's own
+  // windows ask for must come before it.
+  DeclareDpiAware();
   const HWND window = CreateWindowExW(0, wc.lpszClassName, L"vornakx", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                       wc.hInstance, nullptr);
   if (!window) return;

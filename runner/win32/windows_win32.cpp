@@ -56,21 +56,6 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-// Sharp at any scaling: the runner declares itself per-monitor DPI aware
-// before its first window (it has no manifest saying so), and each window
-// lays itself out for its DPI.
-void DeclareDpiAware() {
-  static const bool done = [] {
-    using SetContextFn = BOOL(WINAPI*)(HANDLE);
-    auto set_context = reinterpret_cast<SetContextFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
-    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2; refused harmlessly when already set.
-    if (set_context) set_context(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)));
-    return true;
-  }();
-  (void)done;
-}
-
 void Register(const wchar_t* cls) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
@@ -200,6 +185,21 @@ void SpendHiddenStartCommand() {
 }
 
 }  // namespace
+
+// Sharp at any scaling: the runner declares itself per-monitor DPI aware
+// before its first window (it has no manifest saying so), and each window
+// lays itself out for its DPI.
+void DeclareDpiAware() {
+  static const bool done = [] {
+    using SetContextFn = BOOL(WINAPI*)(HANDLE);
+    auto set_context = reinterpret_cast<SetContextFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
+    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2; refused harmlessly when already set.
+    if (set_context) set_context(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)));
+    return true;
+  }();
+  (void)done;
+}
 
 CountdownAnswer NativeCountdown::Run(const CountdownRequest& request) {
   const int64_t end = clock_.NowMs() + int64_t{request.seconds} * 1000;

@@ -26,6 +26,10 @@ inline constexpr int kIdLeft = 103;         // the time left
 inline constexpr int kIdNow = 104;          // the time now (waiting window)
 inline constexpr int kIdStart = 105;        // the start time (waiting window)
 
+// Makes the process per-monitor DPI aware, once: every thread calls it
+// before its first window, since Windows takes it only before the first.
+void DeclareDpiAware();
+
 class NativeCountdown : public Countdown {
  public:
   NativeCountdown(Clock& clock, Interrupts& interrupts, std::function<void()> beep)
