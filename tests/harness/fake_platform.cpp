@@ -74,4 +74,11 @@ bool FakePlatform::DriveReadable(const std::string& drive) {
   return SystemPlatform::DriveReadable(drive);
 }
 
+std::optional<std::vector<platform::DirEntry>> FakePlatform::ListDirectory(const std::string& dir) {
+  if (listing) {
+    if (auto given = listing(dir)) return given;
+  }
+  return SystemPlatform::ListDirectory(dir);
+}
+
 }  // namespace testing_support

@@ -67,6 +67,8 @@ class FakePlatform : public SystemPlatform {
 
   std::vector<std::string> Drives() override;
   bool DriveReadable(const std::string& drive) override;
+  // The listing from `listing` when it answers for the folder, else the disk's.
+  std::optional<std::vector<platform::DirEntry>> ListDirectory(const std::string& dir) override;
 
   // The answers of the next dialogs, front first. An empty queue answers
   // with the dialog's default button (OK if present, else Yes).
@@ -89,6 +91,9 @@ class FakePlatform : public SystemPlatform {
   platform::DateTime now{2026, 12, 15, 10, 0, 0, 2};
   std::optional<std::vector<std::string>> drives;
   std::vector<std::string> unreadable_drives;
+  // Stands in for a folder's contents where making them on disk would be slow
+  // (say 100,000 files under Wine); nullopt leaves the folder to the disk.
+  std::function<std::optional<std::vector<platform::DirEntry>>(const std::string& dir)> listing;
 };
 
 // The default answer of a dialog with these buttons.
