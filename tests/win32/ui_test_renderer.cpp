@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,44 @@ LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
 RECT ClientOf(HWND h) {
   RECT r{};
   GetClientRect(h, &r);
+  return r;
+}
+
+// --- What the screen shows --------------------------------------------------------------
+
+// The share of pure black pixels in a rectangle of the screen, read from the
+// screen itself (not painted on demand as PrintWindow would): a window whose
+// pixels never reached the screen shows the X root's black there.
+double BlackShare(const RECT& r) {
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return 1.0;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  const auto* px = static_cast<const DWORD*>(bits);
+  size_t black = 0;
+  for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) black += (px[i] & 0xFFFFFF) == 0;
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return static_cast<double>(black) / (static_cast<double>(w) * h);
+}
+
+RECT WindowRectOf(HWND h) {
+  RECT r{};
+  GetWindowRect(h, &r);
   return r;
 }
 
@@ -137,6 +176,84 @@ TEST_F(RendererTest, TheCloseBoxHidesTheEditorAndTheTabsFollowTheModel) {
   EXPECT_FALSE(editor().visible());
   EXPECT_FALSE(IsWindowVisible(window));
   EXPECT_TRUE(main().visible());
+}
+
+// Steps run from a thread timer inside the program's own message loops (the
+// renderer's and a message dialog's), one step a tick: each waits for the
+// screen, then acts; the last ends the loop.
+std::function<void()> script_tick;
+void CALLBACK ScriptTimer(HWND, UINT, UINT_PTR, DWORD) {
+  if (script_tick) script_tick();
+}
+
+TEST_F(RendererTest, TheChooserAndADialogReachTheScreenAtFirstShowOverADisabledEditor) {
+  HWND editor_window = renderer->Window(editor());
+  HWND chooser_window = nullptr;
+  HWND dialog = nullptr;
+  RECT first{}, uncovered{};
+  int step = 0;
+  DWORD since = GetTickCount();
+  std::vector<std::string> failed;
+  // Waits until the rectangle shows painted pixels; after a generous
+  // deadline the step counts as failed and the script goes on.
+  auto shown = [&](const RECT& r, const char* what) {
+    if (BlackShare(r) < 0.5) return true;
+    if (GetTickCount() - since < 10000) return false;
+    failed.push_back(what);
+    return true;
+  };
+  auto next = [&] {
+    ++step;
+    since = GetTickCount();
+  };
+  ui::win32::on_dialog_shown = [&](HWND d) { dialog = d; };
+  script_tick = [&] {
+    switch (step) {
+      case 0:
+        if (!shown(WindowRectOf(editor_window), "the editor")) return;
+        // A click as the mouse gives it, through the loop.
+        PostMessageW(H(editor().sansyo_Btn1), BM_CLICK, 0, 0);
+        next();
+        return;
+      case 1:
+        if (!chooser().visible()) return;
+        chooser_window = renderer->Window(chooser());
+        first = WindowRectOf(chooser_window);
+        next();
+        return;
+      case 2: {
+        if (!shown(first, "the chooser at its first show")) return;
+        // Moved aside, it uncovers the disabled editor.
+        SetWindowPos(chooser_window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const RECT moved = WindowRectOf(chooser_window);
+        uncovered = RECT{first.left, std::max(first.top, moved.bottom), first.right, first.bottom};
+        next();
+        return;
+      }
+      case 3:
+        if (uncovered.top < uncovered.bottom && !shown(uncovered, "the editor where the chooser was")) return;
+        next();
+        // A message dialog over them, its loop running this script on.
+        ui::win32::RunErrorBox(Sj("無効なドライブが指定されました"), Sj("ｴﾗｰ"));
+        PostQuitMessage(0);
+        return;
+      case 4:
+        if (!dialog || !shown(WindowRectOf(dialog), "the message dialog at its first show")) return;
+        PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+        next();
+        return;
+      default:
+        return;
+    }
+  };
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, ScriptTimer);
+  renderer->Run();
+  KillTimer(nullptr, timer);
+  script_tick = nullptr;
+  ui::win32::on_dialog_shown = nullptr;
+  EXPECT_EQ(step, 5);
+  EXPECT_TRUE(failed.empty()) << "not painted on the screen: " << testing::PrintToString(failed);
+  EXPECT_FALSE(IsWindowEnabled(editor_window)) << "the chooser still open";
 }
 
 // --- Message dialogs ----------------------------------------------------------------------
