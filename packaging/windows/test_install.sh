@@ -44,8 +44,9 @@ inspect_all() {
 # runner that the start at login names ("" for this installation's).
 check() {
   local dir_win=$1 existing=$2 run_dir=$3 line dir said
-  # /D= must stand last and unquoted, spaces and all: cmd passes the line as written.
-  line="$(LC_ALL=ja_JP.UTF-8 winepath -w "$setup") /S"
+  # /D= must stand last and unquoted, spaces and all: cmd passes the line as
+  # written, and its start /wait waits for the installer, a windowed program.
+  line="start \"\" /wait \"$(LC_ALL=ja_JP.UTF-8 winepath -w "$setup")\" /S"
   [[ -n $dir_win ]] && line+=" /D=$dir_win" || dir_win="$local_app\\Programs\\schedule-editor"
   dir=$(unix_path "$dir_win")
   echo "--- install into $dir_win ($existing data folder)"
