@@ -5,9 +5,9 @@
 # of installed programs; then a silent uninstall that removes all of them
 # and this runner's start at login, and leaves the data folder with the
 # settings files alone.
-# Usage: test_install.sh SETUP.exe BUILD_DIR se-inspect.exe VERSION
+# Usage: test_install.sh SETUP.exe BUILD_DIR se-read-back.exe VERSION
 set -uo pipefail
-setup=$1 build=$(realpath "$2") inspect=$3 version=$4
+setup=$1 build=$(realpath "$2") read_back=$3 version=$4
 work=$(mktemp -d "${TMPDIR:-/tmp}/se-installer.XXXXXX")
 export WINEPREFIX=$work/wine LOCPATH=$build/locale WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -33,8 +33,8 @@ shortcut_win="$app_data\\Microsoft\\Windows\\Start Menu\\Programs\\$display.lnk"
 shortcut=$(unix_path "$shortcut_win")
 [[ -n $local_app && -n $data && -n $shortcut ]] || { echo "FAIL: no user folders in the prefix"; exit 1; }
 # What the installer leaves to be read back: the shortcut and the entry.
-inspect_all() {
-  w "$inspect" shortcut "$shortcut_win" reg "$uninstall_key" DisplayName reg "$uninstall_key" DisplayVersion \
+read_back_all() {
+  w "$read_back" shortcut "$shortcut_win" reg "$uninstall_key" DisplayName reg "$uninstall_key" DisplayVersion \
     reg "$uninstall_key" InstallLocation reg "$uninstall_key" UninstallString reg "$uninstall_key" DisplayIcon \
     reg "$run_key" vornakx
 }
@@ -64,7 +64,7 @@ check() {
   expect_eq "the installed runner's --version" "$said" "vornakx $version"
 
   local -a got
-  mapfile -t got < <(inspect_all)
+  mapfile -t got < <(read_back_all)
   expect_eq "shortcut target" "${got[0]-}" "$dir_win\\schedule-editor.exe"
   expect_eq "shortcut working folder" "${got[2]-}" "$data_win"
   expect_eq "DisplayName" "${got[3]-}" "$display"
@@ -88,7 +88,7 @@ check() {
   done
   [[ ! -e $dir ]] || fail "the program folder $dir_win is still there: $(ls -A "$dir" | tr '\n' ' ')"
   [[ ! -e $shortcut ]] || fail "the shortcut is still there"
-  mapfile -t got < <(inspect_all)
+  mapfile -t got < <(read_back_all)
   expect_eq "the uninstall entry after uninstall" "${got[3]-}" "-"
   # Only this installation's runner is taken out of the start at login.
   expect_eq "the start at login after uninstall" "${got[8]-}" "$([[ -n $run_dir ]] && echo "$run_line" || echo -)"

@@ -5,7 +5,7 @@
 // Wine takes seconds. Prints one UTF-8 line per answer, "-" for a
 // shortcut or value that is not there.
 //
-//   se-inspect shortcut "C:\...\name.lnk" reg "Software\...\schedule-editor" DisplayName
+//   se-read-back shortcut "C:\...\name.lnk" reg "Software\...\schedule-editor" DisplayName
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -72,7 +72,7 @@ int wmain(int argc, wchar_t** argv) {
       Registry(argv[i + 1], argv[i + 2]);
       i += 2;
     } else {
-      Print(L"usage: se-inspect [shortcut FILE.lnk | reg KEY VALUE]...");
+      Print(L"usage: se-read-back [shortcut FILE.lnk | reg KEY VALUE]...");
       return 2;
     }
   }
