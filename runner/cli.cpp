@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "runner/autostart.h"
 #include "runner/decision.h"
 #include "runner/session.h"
 #include "runner/system.h"
@@ -145,6 +146,43 @@ std::optional<int> AnswerOrEnterFolder(const Options& options) {
     return kExitNotDone;
   }
   return std::nullopt;
+}
+
+
+std::optional<int> AnswerInFolder(const Options& options, platform::Platform& files, Clock& clock,
+                                  const std::string& self_path) {
+  const auto print = [](const std::vector<std::string>& lines) {
+    for (const auto& line : lines) std::printf("%s\n", line.c_str());
+  };
+  std::string message;
+  bool ok = false;
+  switch (options.mode) {
+    case Options::Mode::Error:
+    case Options::Mode::Help:
+    case Options::Mode::Version:
+      return kExitUsage;  // answered by AnswerOrEnterFolder
+    case Options::Mode::Explain: {
+      const Explanation e = Explain(files, options.at ? *options.at : clock.Now());
+      print(e.lines);
+      return e.status;
+    }
+    case Options::Mode::History:
+      print(History(options.history_runs));
+      return kExitOk;
+    case Options::Mode::Cancel:
+      ok = CancelRunnerAtWork(message);
+      break;
+    case Options::Mode::InstallAutostart:
+      ok = InstallAutostart(self_path, CurrentDirectory(), message);
+      break;
+    case Options::Mode::RemoveAutostart:
+      ok = RemoveAutostart(message);
+      break;
+    case Options::Mode::Run:
+      return std::nullopt;
+  }
+  std::printf("%s\n", message.c_str());
+  return ok ? kExitOk : kExitNotDone;
 }
 
 }  // namespace runner

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "runner/services.h"
 
 namespace runner {
 
@@ -29,6 +30,12 @@ std::optional<platform::DateTime> ParseAt(const std::string& text);
 // --dir folder is entered. The exit status when the program ends here,
 // nullopt when its work goes on.
 std::optional<int> AnswerOrEnterFolder(const Options& options);
+
+// The options that answer and end in the entered folder (--explain,
+// --history, --cancel, the login entry), printed on the standard output.
+// The exit status; nullopt for a run of the settings.
+std::optional<int> AnswerInFolder(const Options& options, platform::Platform& files, Clock& clock,
+                                  const std::string& self_path);
 
 // --help, in Japanese like the reports.
 extern const char* const kUsage;

@@ -74,10 +74,6 @@ std::string SelfPath() {
   }
 }
 
-void PrintLines(const std::vector<std::string>& lines) {
-  for (const auto& line : lines) std::printf("%s\n", line.c_str());
-}
-
 }  // namespace
 
 int WideMain(int argc, wchar_t** argv, Power& power) {
@@ -98,37 +94,7 @@ int Main(int argc, char** argv, Power& power) {
   if (const auto done = AnswerOrEnterFolder(options)) return *done;
   RunnerPlatform files;
   SystemClock clock;
-  switch (options.mode) {
-    case Options::Mode::Error:
-    case Options::Mode::Help:
-    case Options::Mode::Version:
-      return kExitUsage;  // answered by AnswerOrEnterFolder
-    case Options::Mode::Explain: {
-      const Explanation e = Explain(files, options.at ? *options.at : clock.Now());
-      PrintLines(e.lines);
-      return e.status;
-    }
-    case Options::Mode::History:
-      PrintLines(History(options.history_runs));
-      return kExitOk;
-    case Options::Mode::Cancel: {
-      std::string message;
-      const bool ok = CancelRunnerAtWork(message);
-      std::printf("%s\n", message.c_str());
-      return ok ? kExitOk : kExitNotDone;
-    }
-    case Options::Mode::InstallAutostart:
-    case Options::Mode::RemoveAutostart: {
-      std::string message;
-      const bool ok = options.mode == Options::Mode::InstallAutostart
-                          ? InstallAutostart(SelfPath(), CurrentDirectory(), message)
-                          : RemoveAutostart(message);
-      std::printf("%s\n", message.c_str());
-      return ok ? kExitOk : kExitNotDone;
-    }
-    case Options::Mode::Run:
-      break;
-  }
+  if (const auto done = AnswerInFolder(options, files, clock, SelfPath())) return *done;
   win32::InterruptScope scope;
   win32::Win32Interrupts interrupts;
   // The countdown and the waiting window as native windows: a login
