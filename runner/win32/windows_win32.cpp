@@ -271,13 +271,15 @@ WaitAnswer NativeWaiting::Wait(const WaitRequest& request) {
     if (Look(interrupts_) != Outside::Nothing) return WaitAnswer::Interrupted;
     const int64_t now = clock_.NowMs();
     if (ww::Ends(now, request.at_ms, request.day_start_ms)) return WaitAnswer::Reached;
-    window.SetText(kIdNow, HhMmSs(now));
-    window.SetText(kIdLeft, W(ww::LeftText(request.at_ms - now)));
-    // Once only: a window the user has brought back stays.
+    // Once only: a window the user has brought back stays. Minimised before
+    // the texts change, so that a window showing a time is already in the
+    // state that time asks for.
     if (!minimised_once && ww::MinimiseDue(request.show, shown_ms, now)) {
       minimised_once = true;
       if (window.hwnd()) ShowWindow(window.hwnd(), SW_MINIMIZE);
     }
+    window.SetText(kIdNow, HhMmSs(now));
+    window.SetText(kIdLeft, W(ww::LeftText(request.at_ms - now)));
     switch (window.Pump(ww::NextLookMs(now, request.at_ms))) {
       case kIdStartNow: return WaitAnswer::StartNow;
       case kIdCancel: return WaitAnswer::Cancel;
