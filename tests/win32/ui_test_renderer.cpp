@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,6 +177,67 @@ TEST_F(RendererTest, TheCloseBoxHidesTheEditorAndTheTabsFollowTheModel) {
   EXPECT_FALSE(editor().visible());
   EXPECT_FALSE(IsWindowVisible(window));
   EXPECT_TRUE(main().visible());
+}
+
+// The tooltip windows a form's window owns.
+std::vector<HWND> TooltipsOf(HWND form) {
+  struct Search { HWND form; std::vector<HWND> found; } search{form, {}};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND h, LPARAM p) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(p);
+        wchar_t cls[64] = {};
+        GetClassNameW(h, cls, 64);
+        if (lstrcmpiW(cls, TOOLTIPS_CLASSW) == 0 && GetWindow(h, GW_OWNER) == s->form) s->found.push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+TEST_F(RendererTest, ControlsOfAllWindowsShareOneFontPerSize) {
+  // Every window built, the chooser without being shown.
+  std::map<int, HFONT> by_height;
+  for (ui::Form* form : {static_cast<ui::Form*>(&main()), static_cast<ui::Form*>(&editor()),
+                         static_cast<ui::Form*>(&slots()), static_cast<ui::Form*>(&chooser())}) {
+    renderer->Window(*form);
+    for (ui::Control* c : form->controls()) {
+      HWND h = renderer->Handle(*c);
+      // A tab page is drawn by its tab control; a spinner shows no text.
+      if (!h || c->kind() == ui::Kind::UpDown) continue;
+      const int height = c->font_height() > 0 ? c->font_height() : form->font_height();
+      const auto font = reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0));
+      ASSERT_NE(font, nullptr) << c->name();
+      const auto [it, first] = by_height.emplace(height, font);
+      EXPECT_EQ(it->second, font) << form->name() << "." << c->name() << " at " << height << " px";
+    }
+  }
+  // The forms' 12 px and the chooser's 13 px fields.
+  ASSERT_EQ(by_height.size(), 2u);
+  EXPECT_NE(by_height[12], by_height[13]);
+}
+
+TEST_F(RendererTest, HintsAreTheSpinnersTipsAndAWindowWithoutHintsHasNoTooltip) {
+  EXPECT_TRUE(TooltipsOf(renderer->Window(main())).empty());
+  HWND window = renderer->Window(editor());
+  const std::vector<HWND> tips = TooltipsOf(window);
+  ASSERT_EQ(tips.size(), 1u);
+  int spinners = 0;
+  for (ui::Control* c : editor().controls()) {
+    if (c->kind() != ui::Kind::UpDown) continue;
+    ++spinners;
+    wchar_t text[256] = {};
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = window;
+    ti.uId = reinterpret_cast<UINT_PTR>(H(*c));
+    ti.lpszText = text;
+    SendMessageW(tips[0], TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&ti));
+    EXPECT_EQ(std::wstring(text), ui::win32::Wide(c->hint())) << c->name();
+    EXPECT_FALSE(c->hint().empty()) << c->name();
+  }
+  EXPECT_GT(spinners, 0);
+  EXPECT_EQ(SendMessageW(tips[0], TTM_GETTOOLCOUNT, 0, 0), spinners);
 }
 
 // Steps run from a thread timer inside the program's own message loops (the

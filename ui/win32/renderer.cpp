@@ -36,11 +36,10 @@ struct Renderer::FormView {
   Renderer* renderer = nullptr;
   ui::Form* form = nullptr;
   HWND hwnd = nullptr;
-  HWND tooltip = nullptr;
+  HWND tooltip = nullptr;  // made for the first control with a hint
   double scale = 1.0;
   bool placed = false;
   int shown_count = 0;
-  std::map<int, HFONT> fonts;  // by 96-DPI pixel height
   std::map<const ui::Control*, HWND> handles;
   std::map<HWND, ui::Control*> controls;
   std::map<const ui::Control*, ChooserState> chooser;
@@ -89,6 +88,9 @@ void RegisterFormClass() {
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
   wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+  // The caption's own size from the icon file, not shrunk from the large one.
+  wc.hIconSm = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   wc.lpszClassName = kFormClass;
   RegisterClassExW(&wc);
 }
@@ -145,9 +147,9 @@ Renderer::~Renderer() {
       if (auto* l = dynamic_cast<ui::FileListBox*>(c)) l->on_view_changed = nullptr;
     }
     if (view->hwnd) DestroyWindow(view->hwnd);
-    for (auto& [h, font] : view->fonts) DeleteObject(font);
     delete view;
   }
+  for (auto& [key, font] : fonts_) DeleteObject(font);
   for (ui::Form* form : app_.forms()) form->on_changed = nullptr;
   if (current() == this) current() = nullptr;
 }
@@ -222,11 +224,13 @@ Renderer::FormView& Renderer::Build(ui::Form& form) {
   SetWindowLongPtrW(view.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FormProc));
   view.scale = ScaleOf(view.hwnd);
   // The outer size the form gives, frame included, at this window's DPI.
-  SetWindowPos(view.hwnd, nullptr, 0, 0, static_cast<int>(form.width() * view.scale + 0.5),
-               static_cast<int>(form.height() * view.scale + 0.5), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-
-  view.tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                 0, 0, 0, 0, view.hwnd, nullptr, nullptr, nullptr);
+  const int width = static_cast<int>(form.width() * view.scale + 0.5);
+  const int height = static_cast<int>(form.height() * view.scale + 0.5);
+  RECT made{};
+  GetWindowRect(view.hwnd, &made);
+  if (made.right - made.left != width || made.bottom - made.top != height) {
+    SetWindowPos(view.hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 
   for (ui::Control* control : form.controls()) {
     HWND h = Create(*control, view);
@@ -236,6 +240,10 @@ Renderer::FormView& Renderer::Build(ui::Form& form) {
     SetWindowSubclass(h, ControlProc, 1, reinterpret_cast<DWORD_PTR>(&view));
     control->on_changed = [this](ui::Control& c) { Sync(c); };
     if (control->kind() == ui::Kind::UpDown) {
+      if (!view.tooltip) {
+        view.tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                       0, 0, 0, 0, view.hwnd, nullptr, nullptr, nullptr);
+      }
       TTTOOLINFOW ti{sizeof ti};
       ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
       ti.hwnd = view.hwnd;
@@ -295,8 +303,25 @@ HWND Renderer::Create(ui::Control& control, FormView& view) {
       ex = WS_EX_CLIENTEDGE;
       break;
   }
-  HWND h = CreateWindowExW(ex, cls, L"", style, 0, 0, 10, 10, view.hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+  // Made as the model has it (text, place, font, shown or not), so that the
+  // first synchronisation finds nothing left to change.
+  std::wstring text;
+  switch (control.kind()) {
+    case ui::Kind::Button: case ui::Kind::Label: case ui::Kind::GroupBox:
+    case ui::Kind::Edit: case ui::Kind::CheckBox: case ui::Kind::RadioButton:
+      text = Wide(control.caption());
+      break;
+    default:
+      break;
+  }
+  if (ShownOnScreen(control)) style |= WS_VISIBLE;
+  if (!EnabledOnScreen(control)) style |= WS_DISABLED;
+  const RECT r = Bounds(control, view);
+  HWND h = CreateWindowExW(ex, cls, text.c_str(), style, r.left, r.top, r.right - r.left, r.bottom - r.top, view.hwnd,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!h) return nullptr;
+  SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(control, view)), FALSE);
+  if (control.kind() == ui::Kind::Edit) SendMessageW(h, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
   if (control.kind() == ui::Kind::PageControl) {
     auto& pc = static_cast<ui::PageControl&>(control);
     int i = 0;
@@ -321,9 +346,11 @@ HWND Renderer::Create(ui::Control& control, FormView& view) {
 }
 
 HFONT Renderer::FontFor(const ui::Control& control, FormView& view) {
-  const int height = control.font_height() > 0 ? control.font_height() : view.form->font_height();
-  HFONT& font = view.fonts[height];
-  if (!font) font = CreateUiFont(view.form->font_name(), height > 0 ? height : 12, view.scale);
+  int height = control.font_height() > 0 ? control.font_height() : view.form->font_height();
+  if (height <= 0) height = 12;
+  // One font per face, size and DPI for all windows, made once.
+  HFONT& font = fonts_[FontKey{view.form->font_name(), height, static_cast<int>(view.scale * 96 + 0.5)}];
+  if (!font) font = CreateUiFont(view.form->font_name(), height, view.scale);
   return font;
 }
 
@@ -354,6 +381,13 @@ RECT Renderer::PlaceOf(const ui::Control& control, const FormView& view) const {
   out.right = static_cast<LONG>((x + r.left + r.width) * s + 0.5);
   out.bottom = static_cast<LONG>((y + r.top + r.height) * s + 0.5);
   return out;
+}
+
+bool Renderer::EnabledOnScreen(const ui::Control& control) const {
+  for (const ui::Control* c = &control; c; c = c->parent()) {
+    if (!c->enabled()) return false;
+  }
+  return true;
 }
 
 bool Renderer::ShownOnScreen(const ui::Control& control) const {
@@ -400,9 +434,11 @@ void Renderer::ApplyTabOrder(FormView& view) {
   for (ui::Control* c : view.form->controls()) {
     if (c->kind() == ui::Kind::PageControl && view.handles.count(c)) chain.push_back(view.handles.at(c));
   }
+  // Controls made in this order already are left where they are.
   HWND after = HWND_TOP;
   for (HWND h : chain) {
-    SetWindowPos(h, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    const HWND now_after = after == HWND_TOP ? GetWindow(view.hwnd, GW_CHILD) : GetWindow(after, GW_HWNDNEXT);
+    if (now_after != h) SetWindowPos(h, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     after = h;
   }
 }
@@ -494,29 +530,19 @@ void Renderer::Sync(ui::Control& control) {
       break;
   }
 
-  RECT r = PlaceOf(control, view);
-  if (GrowsToText(control.kind())) {
-    const SIZE need = TextRoom(h, control, view);
-    r.right = std::max<LONG>(r.right, r.left + need.cx);
-    if (control.kind() == ui::Kind::Label) r.bottom = std::max<LONG>(r.bottom, r.top + need.cy);
-  }
+  const RECT r = Bounds(control, view);
   RECT now{};
   GetWindowRect(h, &now);
   MapWindowPoints(HWND_DESKTOP, view.hwnd, reinterpret_cast<POINT*>(&now), 2);
-  int height = r.bottom - r.top;
-  // A drop-down list's height is its list's; the closed box is sized by the font.
-  if (control.kind() == ui::Kind::DriveComboBox) height = static_cast<int>(200 * view.scale);
   if (now.left != r.left || now.top != r.top || now.right - now.left != r.right - r.left ||
-      now.bottom - now.top != height) {
-    SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, height, SWP_NOZORDER | SWP_NOACTIVATE);
+      now.bottom - now.top != r.bottom - r.top) {
+    SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  bool enabled = true;
-  for (const ui::Control* c = &control; c; c = c->parent()) enabled = enabled && c->enabled();
+  const bool enabled = EnabledOnScreen(control);
   if ((IsWindowEnabled(h) != 0) != enabled) EnableWindow(h, enabled);
+  // The control's own visibility (its form may still be hidden).
   const bool shown = ShownOnScreen(control);
-  if ((IsWindowVisible(h) != 0) != shown || (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != (shown ? WS_VISIBLE : 0u)) {
-    ShowWindow(h, shown ? SW_SHOWNA : SW_HIDE);
-  }
+  if (((GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0) != shown) ShowWindow(h, shown ? SW_SHOWNA : SW_HIDE);
   if (control.kind() == ui::Kind::PageControl) {
     // Another page: its controls show, the others' hide.
     for (ui::TabSheet* page : static_cast<ui::PageControl&>(control).pages()) Sync(*page);
@@ -533,15 +559,30 @@ void Renderer::Sync(ui::Control& control) {
   syncing_ = was;
 }
 
-// The size a label, check box or radio button needs for its whole text.
-SIZE Renderer::TextRoom(HWND h, const ui::Control& control, FormView& view) {
+// Where a control lies in its form's client area and how big it is: its
+// place, grown to its text where it grows.
+RECT Renderer::Bounds(const ui::Control& control, FormView& view) {
+  RECT r = PlaceOf(control, view);
+  if (GrowsToText(control.kind())) {
+    const SIZE need = TextRoom(control, view);
+    r.right = std::max<LONG>(r.right, r.left + need.cx);
+    if (control.kind() == ui::Kind::Label) r.bottom = std::max<LONG>(r.bottom, r.top + need.cy);
+  }
+  // A drop-down list's height is its list's; the closed box is sized by the font.
+  if (control.kind() == ui::Kind::DriveComboBox) r.bottom = r.top + static_cast<int>(200 * view.scale);
+  return r;
+}
+
+// The size a label, check box or radio button needs for its whole text
+// (measured on its form's window, so also before the control exists).
+SIZE Renderer::TextRoom(const ui::Control& control, FormView& view) {
   const std::wstring text = Wide(control.caption());
-  HDC dc = GetDC(h);
+  HDC dc = GetDC(view.hwnd);
   HGDIOBJ old = SelectObject(dc, FontFor(control, view));
   RECT r{0, 0, 0, 0};
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_NOPREFIX);
   SelectObject(dc, old);
-  ReleaseDC(h, dc);
+  ReleaseDC(view.hwnd, dc);
   SIZE need{r.right, r.bottom};
   if (control.kind() != ui::Kind::Label) {
     // The box or circle and the gap before the text.
@@ -687,8 +728,12 @@ void Renderer::SyncForm(ui::Form& form) {
   if (view.shown_count != form.show_count()) {
     view.shown_count = form.show_count();
     ShowWindow(view.hwnd, SW_SHOW);
-    SetForegroundWindow(view.hwnd);
-    BringWindowToTop(view.hwnd);
+    // Showing activates it; only a window that did not come to the front
+    // (another process's has the focus) is asked to.
+    if (GetForegroundWindow() != view.hwnd) {
+      SetForegroundWindow(view.hwnd);
+      BringWindowToTop(view.hwnd);
+    }
   } else if (!IsWindowVisible(view.hwnd)) {
     ShowWindow(view.hwnd, SW_SHOW);
   }
@@ -757,8 +802,6 @@ LRESULT Renderer::OnMessage(FormView& view, HWND hwnd, UINT msg, WPARAM wp, LPAR
     case WM_DPICHANGED: {
       // Another monitor's scale: fonts and places again, at the suggested size.
       view.scale = HIWORD(wp) / 96.0;
-      for (auto& [height, font] : view.fonts) DeleteObject(font);
-      view.fonts.clear();
       const RECT* r = reinterpret_cast<const RECT*>(lp);
       SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                    SWP_NOZORDER | SWP_NOACTIVATE);

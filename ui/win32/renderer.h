@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ui/application.h"
@@ -55,9 +56,11 @@ class Renderer {
   void Layout(FormView& view);
   void ApplyTabOrder(FormView& view);
   RECT PlaceOf(const ui::Control& control, const FormView& view) const;
+  RECT Bounds(const ui::Control& control, FormView& view);
   bool ShownOnScreen(const ui::Control& control) const;
+  bool EnabledOnScreen(const ui::Control& control) const;
   HFONT FontFor(const ui::Control& control, FormView& view);
-  SIZE TextRoom(HWND h, const ui::Control& control, FormView& view);
+  SIZE TextRoom(const ui::Control& control, FormView& view);
   void Enter(const std::function<void()>& gesture);
 
   static LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -71,6 +74,9 @@ class Renderer {
   std::map<ui::Form*, FormView*> views_;
   std::map<UINT_PTR, ui::Timer*> timers_;
   std::vector<ui::Timer*> hooked_timers_;
+  // Face (CP932), 96-DPI pixel height, DPI.
+  using FontKey = std::tuple<std::string, int, int>;
+  std::map<FontKey, HFONT> fonts_;
   bool syncing_ = false;  // copying model state in: notifications are not gestures
   bool shutting_down_ = false;
 };
