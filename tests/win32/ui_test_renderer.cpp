@@ -240,6 +240,48 @@ TEST_F(RendererTest, HintsAreTheSpinnersTipsAndAWindowWithoutHintsHasNoTooltip) 
   EXPECT_EQ(SendMessageW(tips[0], TTM_GETTOOLCOUNT, 0, 0), spinners);
 }
 
+TEST_F(RendererTest, TheTabKeyFollowsTheTabOrderAndFramesLieUnderWhatTheyHold) {
+  struct Case { ui::Form& form; std::vector<const char*> tab_order; };
+  const Case cases[] = {
+      {main(), {"settei_Btn", "test_Btn", "kaijo_Btn", "help_Btn", "syuryo_Btn2"}},
+      {slots(), {"Button1", "Button2", "Button3", "Button4", "Button5", "cancel_Btn"}},
+      {chooser(), {"DriveCBox", "Dirline", "FileLBox", "Pass_Edit", "oK_Btn", "Button1"}},
+  };
+  auto control = [](ui::Form& form, const char* name) -> ui::Control* {
+    for (ui::Control* c : form.controls()) {
+      if (c->name() == name) return c;
+    }
+    return nullptr;
+  };
+  for (const Case& c : cases) {
+    HWND window = renderer->Window(c.form);
+    const size_t n = c.tab_order.size();
+    for (size_t i = 0; i < n; ++i) {
+      ui::Control* from = control(c.form, c.tab_order[i]);
+      ui::Control* to = control(c.form, c.tab_order[(i + 1) % n]);
+      ASSERT_TRUE(from && to) << c.form.name();
+      EXPECT_EQ(GetNextDlgTabItem(window, H(*from), FALSE), H(*to))
+          << c.form.name() << ": Tab from " << from->name() << " goes to " << to->name();
+    }
+  }
+  // The editor's frames: each group box under the controls it holds, the
+  // tab control under everything.
+  HWND window = renderer->Window(editor());
+  std::map<HWND, int> depth;
+  int d = 0;
+  for (HWND h = GetWindow(window, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) depth[h] = d++;
+  int boxes = 0;
+  for (ui::Control* box : editor().controls()) {
+    if (box->kind() != ui::Kind::GroupBox) continue;
+    ++boxes;
+    for (ui::Control* inner : box->children()) {
+      EXPECT_LT(depth.at(H(*inner)), depth.at(H(*box))) << inner->name() << " under " << box->name();
+    }
+  }
+  EXPECT_GT(boxes, 0);
+  EXPECT_EQ(depth.at(H(editor().PageControl1)), d - 1);
+}
+
 // Steps run from a thread timer inside the program's own message loops (the
 // renderer's and a message dialog's), one step a tick: each waits for the
 // screen, then acts; the last ends the loop.

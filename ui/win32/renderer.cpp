@@ -28,6 +28,7 @@ struct ChooserState {
   std::uint64_t generation = ~std::uint64_t{0};
   std::map<const ui::DirectoryOutline::Node*, HTREEITEM> items;  // folder tree
   std::wstring text;                                             // file list: the name being shown
+  int list_height = 0;  // drive box: the height asked for (its window is as high as the closed box)
 };
 
 }  // namespace
@@ -232,7 +233,12 @@ Renderer::FormView& Renderer::Build(ui::Form& form) {
     SetWindowPos(view.hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
-  for (ui::Control* control : form.controls()) {
+  // Made in their window order, so that the tab order needs no moves; the
+  // tab controls first (their pages' controls are placed in their display
+  // area), then moved under everything.
+  std::vector<ui::Control*> order = WindowOrder(form);
+  std::stable_partition(order.begin(), order.end(), [](ui::Control* c) { return c->kind() == ui::Kind::PageControl; });
+  for (ui::Control* control : order) {
     HWND h = Create(*control, view);
     if (!h) continue;
     view.handles[control] = h;
@@ -268,7 +274,13 @@ Renderer::FormView& Renderer::Build(ui::Form& form) {
         break;
     }
   }
+  for (ui::Control* control : order) {
+    if (control->kind() != ui::Kind::PageControl || !view.handles.count(control)) continue;
+    SetWindowPos(view.handles.at(control), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  just_made_ = true;
   Layout(view);
+  just_made_ = false;
   ApplyTabOrder(view);
   SyncForm(form);
   return view;
@@ -285,7 +297,12 @@ HWND Renderer::Create(ui::Control& control, FormView& view) {
     case ui::Kind::GroupBox: cls = L"BUTTON"; style |= BS_GROUPBOX; break;
     case ui::Kind::PageControl: cls = WC_TABCONTROLW; break;
     case ui::Kind::TabSheet: return nullptr;  // a page of its tab control
-    case ui::Kind::Edit: cls = L"EDIT"; style |= ES_AUTOHSCROLL; ex = WS_EX_CLIENTEDGE; break;
+    case ui::Kind::Edit:
+      cls = L"EDIT";
+      style |= ES_AUTOHSCROLL;
+      if (static_cast<ui::Edit&>(control).read_only()) style |= ES_READONLY;
+      ex = WS_EX_CLIENTEDGE;
+      break;
     // The state comes from the model only: no automatic toggling.
     case ui::Kind::CheckBox: cls = L"BUTTON"; style |= BS_CHECKBOX; break;
     case ui::Kind::RadioButton: cls = L"BUTTON"; style |= BS_RADIOBUTTON; break;
@@ -320,6 +337,7 @@ HWND Renderer::Create(ui::Control& control, FormView& view) {
   HWND h = CreateWindowExW(ex, cls, text.c_str(), style, r.left, r.top, r.right - r.left, r.bottom - r.top, view.hwnd,
                            nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!h) return nullptr;
+  if (control.kind() == ui::Kind::DriveComboBox) view.chooser[&control].list_height = r.bottom - r.top;
   SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(control, view)), FALSE);
   if (control.kind() == ui::Kind::Edit) SendMessageW(h, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
   if (control.kind() == ui::Kind::PageControl) {
@@ -402,41 +420,51 @@ bool Renderer::ShownOnScreen(const ui::Control& control) const {
 }
 
 void Renderer::Layout(FormView& view) {
+  // Each control once: none needs its children done again.
+  const bool was = whole_form_;
+  whole_form_ = true;
   for (ui::Control* c : view.form->controls()) Sync(*c);
+  whole_form_ = was;
 }
 
-void Renderer::ApplyTabOrder(FormView& view) {
+std::vector<ui::Control*> Renderer::WindowOrder(const ui::Form& form) {
   // Children of one parent in their tab order (others after, in creation
   // order), each followed by its own children: the window order, which is
   // the order the dialog manager's Tab follows.
-  std::vector<HWND> chain;
+  std::vector<ui::Control*> chain;
   std::function<void(const std::vector<ui::Control*>&)> visit = [&](const std::vector<ui::Control*>& level) {
     std::vector<ui::Control*> ordered(level.begin(), level.end());
     std::stable_sort(ordered.begin(), ordered.end(), [](ui::Control* a, ui::Control* b) {
       return (a->tab_order() < 0 ? INT_MAX : a->tab_order()) < (b->tab_order() < 0 ? INT_MAX : b->tab_order());
     });
     for (ui::Control* c : ordered) {
-      auto it = view.handles.find(c);
-      if (it != view.handles.end() && !IsContainer(c->kind())) chain.push_back(it->second);
+      if (!IsContainer(c->kind())) chain.push_back(c);
       visit(c->children());
     }
   };
   std::vector<ui::Control*> top;
-  for (ui::Control* c : view.form->controls()) {
+  for (ui::Control* c : form.controls()) {
     if (!c->parent()) top.push_back(c);
   }
   visit(top);
   // Frames under everything they hold: group boxes next, the tab control
   // at the bottom (it would cover a group box on its page).
-  for (ui::Control* c : view.form->controls()) {
-    if (c->kind() == ui::Kind::GroupBox && view.handles.count(c)) chain.push_back(view.handles.at(c));
+  for (ui::Control* c : form.controls()) {
+    if (c->kind() == ui::Kind::GroupBox) chain.push_back(c);
   }
-  for (ui::Control* c : view.form->controls()) {
-    if (c->kind() == ui::Kind::PageControl && view.handles.count(c)) chain.push_back(view.handles.at(c));
+  for (ui::Control* c : form.controls()) {
+    if (c->kind() == ui::Kind::PageControl) chain.push_back(c);
   }
-  // Controls made in this order already are left where they are.
+  return chain;
+}
+
+void Renderer::ApplyTabOrder(FormView& view) {
+  // Controls already in this order (as they were made) are left where they are.
   HWND after = HWND_TOP;
-  for (HWND h : chain) {
+  for (ui::Control* c : WindowOrder(*view.form)) {
+    auto it = view.handles.find(c);
+    if (it == view.handles.end()) continue;
+    const HWND h = it->second;
     const HWND now_after = after == HWND_TOP ? GetWindow(view.hwnd, GW_CHILD) : GetWindow(after, GW_HWNDNEXT);
     if (now_after != h) SetWindowPos(h, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     after = h;
@@ -452,7 +480,9 @@ void Renderer::Sync(ui::Control& control) {
   FormView& view = *vit->second;
   if (control.kind() == ui::Kind::TabSheet) {
     // A page's caption is its tab's; its visibility is its controls'.
-    for (ui::Control* c : control.children()) Sync(*c);
+    if (!whole_form_) {
+      for (ui::Control* c : control.children()) Sync(*c);
+    }
     return;
   }
   auto hit = view.handles.find(&control);
@@ -461,8 +491,9 @@ void Renderer::Sync(ui::Control& control) {
   const bool was = syncing_;
   syncing_ = true;
 
+  // A control just made has the model's text, font and read-only state.
   HFONT font = FontFor(control, view);
-  if (reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)) != font) {
+  if (!just_made_ && reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)) != font) {
     SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     // Narrow fields (a time in 40 pixels) keep their whole text: the sunken
     // edge's own inner pixel is the only margin (a new font resets them).
@@ -473,9 +504,10 @@ void Renderer::Sync(ui::Control& control) {
     case ui::Kind::Button:
     case ui::Kind::Label:
     case ui::Kind::GroupBox:
-      if (WindowText(h) != caption) SetWindowTextW(h, caption.c_str());
+      if (!just_made_ && WindowText(h) != caption) SetWindowTextW(h, caption.c_str());
       break;
     case ui::Kind::Edit: {
+      if (just_made_) break;
       auto& model = static_cast<ui::Edit&>(control);
       SendMessageW(h, EM_SETREADONLY, model.read_only(), 0);
       if (WindowText(h) != caption) {
@@ -489,7 +521,7 @@ void Renderer::Sync(ui::Control& control) {
     }
     case ui::Kind::CheckBox:
     case ui::Kind::RadioButton: {
-      if (WindowText(h) != caption) SetWindowTextW(h, caption.c_str());
+      if (!just_made_ && WindowText(h) != caption) SetWindowTextW(h, caption.c_str());
       const bool checked = static_cast<ui::ToggleControl&>(control).checked();
       if ((SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED) != checked) {
         SendMessageW(h, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -501,6 +533,7 @@ void Renderer::Sync(ui::Control& control) {
       const auto& pages = pc.pages();
       int i = 0;
       for (ui::TabSheet* page : pages) {
+        if (just_made_) break;
         std::wstring text = Wide(page->caption());
         TCITEMW item{};
         item.mask = TCIF_TEXT;
@@ -515,6 +548,7 @@ void Renderer::Sync(ui::Control& control) {
       break;
     }
     case ui::Kind::UpDown: {
+      if (just_made_) break;
       std::wstring hint = Wide(control.hint());
       TTTOOLINFOW ti{sizeof ti};
       ti.hwnd = view.hwnd;
@@ -534,20 +568,23 @@ void Renderer::Sync(ui::Control& control) {
   RECT now{};
   GetWindowRect(h, &now);
   MapWindowPoints(HWND_DESKTOP, view.hwnd, reinterpret_cast<POINT*>(&now), 2);
+  int* list_height = control.kind() == ui::Kind::DriveComboBox ? &view.chooser[&control].list_height : nullptr;
+  const int now_height = list_height ? *list_height : now.bottom - now.top;
   if (now.left != r.left || now.top != r.top || now.right - now.left != r.right - r.left ||
-      now.bottom - now.top != r.bottom - r.top) {
+      now_height != r.bottom - r.top) {
     SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (list_height) *list_height = r.bottom - r.top;
   }
   const bool enabled = EnabledOnScreen(control);
   if ((IsWindowEnabled(h) != 0) != enabled) EnableWindow(h, enabled);
   // The control's own visibility (its form may still be hidden).
   const bool shown = ShownOnScreen(control);
   if (((GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0) != shown) ShowWindow(h, shown ? SW_SHOWNA : SW_HIDE);
-  if (control.kind() == ui::Kind::PageControl) {
+  if (control.kind() == ui::Kind::PageControl && !whole_form_) {
     // Another page: its controls show, the others' hide.
     for (ui::TabSheet* page : static_cast<ui::PageControl&>(control).pages()) Sync(*page);
   }
-  if (control.kind() == ui::Kind::GroupBox) {
+  if (control.kind() == ui::Kind::GroupBox && !whole_form_) {
     for (ui::Control* c : control.children()) Sync(*c);
   }
   if (control.kind() == ui::Kind::DriveComboBox || control.kind() == ui::Kind::DirectoryOutline ||

@@ -55,6 +55,7 @@ class Renderer {
   void SyncChooser(ui::Control& control);
   void Layout(FormView& view);
   void ApplyTabOrder(FormView& view);
+  static std::vector<ui::Control*> WindowOrder(const ui::Form& form);
   RECT PlaceOf(const ui::Control& control, const FormView& view) const;
   RECT Bounds(const ui::Control& control, FormView& view);
   bool ShownOnScreen(const ui::Control& control) const;
@@ -78,6 +79,8 @@ class Renderer {
   using FontKey = std::tuple<std::string, int, int>;
   std::map<FontKey, HFONT> fonts_;
   bool syncing_ = false;  // copying model state in: notifications are not gestures
+  bool whole_form_ = false;  // every control of a form is being synced, each once
+  bool just_made_ = false;   // ... right after it was made as its model is
   bool shutting_down_ = false;
 };
 
