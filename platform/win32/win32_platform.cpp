@@ -14,6 +14,26 @@ namespace {
 
 constexpr UINT kCp932 = 932;
 
+// The shell's functions are loaded at their first use: most runs never
+// launch or open anything, and each library loaded at start delays the
+// first window.
+template <typename Fn>
+Fn LoadedFunction(const wchar_t* library, const char* name) {
+  HMODULE module = LoadLibraryW(library);
+  return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+HINSTANCE LoadedShellExecute(LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT show) {
+  static const auto execute = LoadedFunction<decltype(&ShellExecuteW)>(L"shell32.dll", "ShellExecuteW");
+  if (!execute) return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(SE_ERR_DLLNOTFOUND));
+  return execute(nullptr, nullptr, file, parameters, directory, show);
+}
+
+HRESULT LoadedAssocQueryString(ASSOCF flags, ASSOCSTR what, LPCWSTR assoc, LPCWSTR extra, LPWSTR out, DWORD* size) {
+  static const auto query = LoadedFunction<decltype(&AssocQueryStringW)>(L"shlwapi.dll", "AssocQueryStringW");
+  return query ? query(flags, what, assoc, extra, out, size) : E_FAIL;
+}
+
 bool IsDirectoryW(const std::wstring& path) {
   const DWORD a = GetFileAttributesW(path.c_str());
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
@@ -294,8 +314,7 @@ void Win32Platform::ShellOpen(const std::string& file, const std::string& parame
     return;
   }
   const std::wstring params = WideFromCp932(parameters);
-  ShellExecuteW(nullptr, nullptr, WideFromCp932(target).c_str(), params.empty() ? nullptr : params.c_str(),
-                dir_arg, cmd);
+  LoadedShellExecute(WideFromCp932(target).c_str(), params.empty() ? nullptr : params.c_str(), dir_arg, cmd);
 }
 
 namespace {
@@ -319,9 +338,11 @@ bool Win32Platform::OpenWebPage(const std::string& file) {
   if (full.empty()) return false;
   wchar_t browser[MAX_PATH * 2];
   DWORD size = MAX_PATH * 2;
-  if (AssocQueryStringW(ASSOCF_NONE, ASSOCSTR_EXECUTABLE, L".html", L"open", browser, &size) != S_OK) return false;
+  if (LoadedAssocQueryString(ASSOCF_NONE, ASSOCSTR_EXECUTABLE, L".html", L"open", browser, &size) != S_OK) {
+    return false;
+  }
   const std::wstring quoted = L"\"" + full + L"\"";
-  const HINSTANCE r = ShellExecuteW(nullptr, nullptr, browser, quoted.c_str(), nullptr, SW_SHOWNORMAL);
+  const HINSTANCE r = LoadedShellExecute(browser, quoted.c_str(), nullptr, SW_SHOWNORMAL);
   return reinterpret_cast<INT_PTR>(r) > 32;
 }
 
@@ -338,7 +359,7 @@ void Win32Platform::ShowHelpWindow(const std::string& file) {
   if (!GetWindowsDirectoryW(windir, MAX_PATH + 1)) return;
   const std::wstring viewer = JoinW(windir, L"hh.exe");
   const std::wstring quoted = L"\"" + copy + L"\"";
-  ShellExecuteW(nullptr, nullptr, viewer.c_str(), quoted.c_str(), nullptr, SW_SHOWNORMAL);
+  LoadedShellExecute(viewer.c_str(), quoted.c_str(), nullptr, SW_SHOWNORMAL);
 }
 
 }  // namespace platform
