@@ -179,8 +179,8 @@ TEST_F(Win32RunnerTest, CountdownAndWaitingWindowsAnswerForTheRun) {
   runner_test::Started counting = Start(kVornakx, "", "count");
   HWND window = nullptr;
   ASSERT_TRUE(WaitFor([&] {
-    window = FindWindowW(runner::win32::kCountdownClass, nullptr);
-    return window && IsWindowVisible(window);
+    window = runner_test::WindowOf(GetProcessId(counting.process), runner::win32::kCountdownClass);
+    return window != nullptr;
   }));
   SendMessageW(GetDlgItem(window, runner::win32::kIdStartNow), BM_CLICK, 0, 0);
   const auto counted = runner_test::Finish(counting);
@@ -198,8 +198,8 @@ TEST_F(Win32RunnerTest, CountdownAndWaitingWindowsAnswerForTheRun) {
   runner_test::Started waiting = Start(kVornakx, "", "wait");
   window = nullptr;
   ASSERT_TRUE(WaitFor([&] {
-    window = FindWindowW(runner::win32::kWaitingClass, nullptr);
-    return window && IsWindowVisible(window);
+    window = runner_test::WindowOf(GetProcessId(waiting.process), runner::win32::kWaitingClass);
+    return window != nullptr;
   }));
   EXPECT_TRUE(WaitFor([&] { return IsIconic(window) != FALSE; }));
   EXPECT_TRUE(ReportHas("待機画面: 表示して 3 秒後に最小化（40 行目「自動最小化する」）"));

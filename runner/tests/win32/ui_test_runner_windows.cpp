@@ -15,6 +15,7 @@
 
 #include "runner/waiting_window.h"
 #include "runner/win32/windows_win32.h"
+#include "win32_test_support.h"
 
 namespace {
 
@@ -71,14 +72,14 @@ Answer Drive(const wchar_t* cls, std::function<Answer()> body, const std::functi
   HWND window = nullptr;
   // Shown once its controls are there.
   Until([&] {
-    window = FindWindowW(cls, nullptr);
-    return (window && IsWindowVisible(window)) ||
+    window = runner_test::WindowOf(GetCurrentProcessId(), cls);
+    return window ||
            running.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
   });
   if (window) drive(window);
   if (running.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
     ADD_FAILURE() << "the window is still open";
-    if ((window = FindWindowW(cls, nullptr))) PostMessageW(window, WM_CLOSE, 0, 0);
+    if ((window = runner_test::WindowOf(GetCurrentProcessId(), cls))) PostMessageW(window, WM_CLOSE, 0, 0);
   }
   return running.get();
 }
@@ -145,7 +146,8 @@ TEST_F(CountdownWindow, ButtonsKeysAndTheCloseBoxAnswer) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.shutdown, c.act), c.answer) << c.what;
-    EXPECT_EQ(FindWindowW(kCountdownClass, nullptr), nullptr) << c.what << ": the window is gone";
+    EXPECT_EQ(runner_test::WindowOf(GetCurrentProcessId(), kCountdownClass, true), nullptr)
+        << c.what << ": the window is gone";
   }
 }
 

@@ -20,6 +20,31 @@ inline std::string WinPath(std::string path) {
   return path;
 }
 
+// The first top-level window of class `cls` (a shown one, unless `any`)
+// that process `pid` owns. Other test programs run beside this one on the
+// same desktop, and the runners they start show windows of the same classes.
+inline HWND WindowOf(DWORD pid, const wchar_t* cls, bool any = false) {
+  struct Search {
+    DWORD pid;
+    const wchar_t* cls;
+    bool any;
+    HWND found;
+  } search{pid, cls, any, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM p) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(p);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        wchar_t name[64] = {};
+        GetClassNameW(w, name, 64);
+        if (owner != s.pid || wcscmp(name, s.cls) != 0 || !(s.any || IsWindowVisible(w))) return TRUE;
+        s.found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 struct Started {
   HANDLE process = nullptr;
   std::string out, err;  // files that take its standard output and error
