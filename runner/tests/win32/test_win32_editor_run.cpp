@@ -109,7 +109,13 @@ TEST(EditorTestRunCopy, DISABLED_BothAnswersInTheCaseFolder) {
   ASSERT_EQ(shown.size(), 7u) << "no report shown; started:\n" << runner_test::ReadWhole(probe_log);
   EXPECT_EQ(shown[0], "テスト実行しました（起動条件の判定はしていません）");
   EXPECT_NE(shown[1].find("テスト実行の指定"), std::string::npos) << shown[1];
-  EXPECT_NE(shown[2].find("に起動しました: " + kProbe + " e2e"), std::string::npos) << shown[2];
+  // Started; whether the report already saw it end depends on how soon the
+  // probe exits, so both forms of the row count.
+  const std::string row_end = ": " + kProbe + " e2e";
+  EXPECT_NE(shown[2].find(" に起動し"), std::string::npos) << shown[2];
+  EXPECT_TRUE(shown[2].size() >= row_end.size() &&
+              shown[2].compare(shown[2].size() - row_end.size(), row_end.size(), row_end) == 0)
+      << shown[2];
   EXPECT_EQ(shown[3], "ＰＧＭ2: 設定なし");
   EXPECT_EQ(GetFileAttributesW(L"tstjikko.dat"), INVALID_FILE_ATTRIBUTES);
   // The report comes as soon as the program was started; the runner ends
