@@ -19,7 +19,8 @@ constexpr UINT kCp932 = 932;
 // first window.
 template <typename Fn>
 Fn LoadedFunction(const wchar_t* library, const char* name) {
-  HMODULE module = LoadLibraryW(library);
+  // From the system folder only, never from the program's or the current folder.
+  HMODULE module = LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
 }
 
